@@ -9,7 +9,9 @@ namespace koru {
 class JavaLauncher;
 
 /// Publishes the runtime location, adds "-Djava.library.path=" as the first JVM option when
-/// "Library Path" is set, and puts the runtime's bin folder at the end of Path.
+/// "Library Path" is set, and puts the runtime's bin folder at the end of Path. Environment
+/// references are expanded in "Library Path" and "System Path" only; the previous Path and the
+/// folders derived from real paths go in as they are.
 void prepareEnvironment(JavaLauncher& launcher);
 
 /// Sets KORU_JVM_PATH to the library path and KORU_JVM_HOME to its Java home.

@@ -1,0 +1,79 @@
+#include "runtime/runtime_search.h"
+
+#include "launcher/java_launcher.h"
+#include "platform/platform.h"
+#include "runtime/java_home.h"
+#include "settings/settings_paths.h"
+#include "support/paths.h"
+
+namespace koru {
+
+namespace {
+
+constexpr TextView kJreSection = u"Java Runtime Environment";
+constexpr TextView kJrePathKey = u"JRE Path";
+
+// A library named by "JRE Path" or chosen by the user may be a 32-bit one, which only the
+// paired product can host; without a paired product the launcher tries it itself.
+void settleHandOver(JavaLauncher& launcher) {
+  launcher.handOverToPairedProduct =
+      !launcher.pairProduct.empty() && isX86Image(launcher.jvmLibraryPath);
+}
+
+void writeJrePath(TextView folder, const Text& settingsFile) {
+  // An empty name would let the profile functions pick a file of their own.
+  if (settingsFile.empty()) return;
+  writeProfileString(kJreSection, kJrePathKey, folder, settingsFile);
+}
+
+}  // namespace
+
+Text findPrivateJavaHome() {
+  Text executable;
+  if (!modulePath(executable)) return Text();
+  Text folder = folderWithSeparator(executable);
+  if (isJavaHome(folder)) return folder;
+  Text subfolder = folder + u"jre64\\";
+  if (isJavaHome(subfolder)) return subfolder;
+  return Text();
+}
+
+void storeChosenJrePath(const JavaLauncher& launcher, TextView folder) {
+  Text pairedFile;
+  if (!pairedSettingsFilePath(launcher, pairedFile)) return;
+  if (isWindowsNt() && !launcher.serviceMode) {
+    writeJrePath(folder, ownPerUserSettingsFilePath(launcher, true));
+    writeJrePath(folder, pairedPerUserSettingsFilePath(launcher));
+  } else {
+    writeJrePath(folder, pairedFile);
+  }
+}
+
+bool JavaLauncher::locateJavaRuntime() {
+  jvmLibraryPath.clear();
+  handOverToPairedProduct = false;
+  // Which VM a home offered does not matter to the search itself.
+  bool server = false;
+
+  // "JRE Path" names the Java home itself; a relative one stays relative to the current folder.
+  if (!jrePath.empty()) {
+    jvmLibraryPath = findJvmLibrary(withTrailingBackslash(jrePath), jvmType, server);
+    if (!jvmLibraryPath.empty()) {
+      settleHandOver(*this);
+      return true;
+    }
+  }
+
+  // A runtime shipped beside the executable is always hosted in this process.
+  Text privateHome = findPrivateJavaHome();
+  if (!privateHome.empty()) {
+    jvmLibraryPath = findJvmLibrary(privateHome, jvmType, server);
+    if (!jvmLibraryPath.empty()) return true;
+  }
+
+  // The registry passes and the runtime-not-found dialog join the search here. Until then,
+  // no runtime is found beyond "JRE Path" and the private folder.
+  return false;
+}
+
+}  // namespace koru
