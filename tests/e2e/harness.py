@@ -234,7 +234,8 @@ class Wine:
 
 
 def xvfb_display_number():
-    return 90 + os.getuid() % 50
+    # KORU_E2E_DISPLAY lets several runs on one machine keep their displays apart.
+    return int(os.environ.get("KORU_E2E_DISPLAY", 90 + os.getuid() % 50))
 
 
 def start_xvfb(work_dir, number):
