@@ -855,3 +855,21 @@ service_case(name="service_gui_error_without_box", launcher="koruw.exe",
              ini={"Application": SERVICE, "Java Runtime Environment": {"Main Class": "com.example.Missing"}},
              classes=[("com/example/Missing", False)], main_called=False, states=("RUNNING?", "STOPPED"),
              order=("create", "destroy", "unloaded"))
+
+
+# --- Built-in settings ---------------------------------------------------------------------------
+# builtin.exe is koru.exe carrying built-in settings (tests/e2e/win/builtin_settings.rc): main
+# class com.example.App, "-Dbuilt=in", the embedded jar, and a "Cmd" in a section "[application]"
+# that a lookup of "Application" does not find, the built-in table matching names exactly. With no
+# INI file it runs from them alone; an INI value replaces a built-in one, and an append section
+# extends it.
+for name, ini_fields, vm_options in [
+        ("alone", dict(no_ini=True), ["-Dbuilt=in"]),
+        ("replaced_by_ini", dict(ini_text="[java runtime environment]\nVirtual Machine Parameters=-Dini=1\n"),
+         ["-Dini=1"]),
+        ("extended_by_append_section",
+         dict(ini_text="[Java Runtime Environment+]\nVirtual Machine Parameters=-Dini=1\n"), ["-Dbuilt=in", "-Dini=1"])]:
+    case(name="builtin_settings_" + name, launcher="builtin.exe", packaged=True, base_files=False,
+         files={"bin/java.dll": b"", "bin/server/jvm.dll": JVM}, script="main echo\n", args="a",
+         options=["-Djava.class.path={exe}"] + vm_options, classes=[("com/example/App", True)],
+         args_seen=["a"], stdout="a\n", **ini_fields)
