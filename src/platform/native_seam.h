@@ -1,6 +1,7 @@
 // Controls of the native stand-in of the platform seam, for the unit tests.
 #pragma once
 
+#include "platform/platform.h"
 #include "support/text.h"
 
 namespace koru::seam {
@@ -28,7 +29,11 @@ std::string nativePath(TextView path);
 void addRegistryKey(TextView key, bool use32BitView, TextView valueName = u"",
                     const Text& data = Text());
 
-/// Empties both views of the in-memory registry.
+/// The same below HKEY_CURRENT_USER (or HKEY_LOCAL_MACHINE).
+void addRegistryKey(RegistryRoot root, TextView key, bool use32BitView, TextView valueName = u"",
+                    const Text& data = Text());
+
+/// Empties both views of both roots of the in-memory registry.
 void clearRegistry();
 
 }  // namespace koru::seam
