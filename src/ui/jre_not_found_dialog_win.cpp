@@ -16,6 +16,7 @@ constexpr int kBrowseButton = 202;
 constexpr int kMessageText = 203;
 constexpr int kErrorIcon = 204;
 constexpr int kDownloadLink = 205;
+constexpr int kBrowseHint = 206;
 
 // BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON
 constexpr UINT kBrowseFlags = 0x0241;
@@ -62,15 +63,19 @@ void JreNotFoundDialog::initialise() {
   HWND linkControl = GetDlgItem(dialog, kDownloadLink);
   if (linkControl) {
     // The link's label and target are the control's text. An address of the settings' own
-    // may be longer than the template's: the control then gets the message's width.
+    // may be longer than the template's: the control then gets the message's width and the
+    // room down to the line below it, where a long address wraps.
     if (address != kDefaultDownloadUrl) {
       RECT messageRect;
       RECT linkRect;
+      RECT belowRect;
       HWND messageControl = GetDlgItem(dialog, kMessageText);
-      if (messageControl && GetWindowRect(messageControl, &messageRect) &&
-          GetWindowRect(linkControl, &linkRect)) {
+      HWND belowControl = GetDlgItem(dialog, kBrowseHint);
+      if (messageControl && belowControl && GetWindowRect(messageControl, &messageRect) &&
+          GetWindowRect(linkControl, &linkRect) && GetWindowRect(belowControl, &belowRect) &&
+          belowRect.top - 2 > linkRect.bottom) {
         SetWindowPos(linkControl, nullptr, 0, 0, messageRect.right - messageRect.left,
-                     linkRect.bottom - linkRect.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     belowRect.top - 2 - linkRect.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
     }
     SetWindowTextW(linkControl, W(address));
