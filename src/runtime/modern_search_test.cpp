@@ -189,7 +189,7 @@ TEST_F(ModernSearch, SkipsWhatNamesNoUsableHome) {
 }
 
 // Versions come from the release file, else from the key's name; the limits, the ranking and
-// "Preferred versions" act on them as on the specified trees, over HKEY_LOCAL_MACHINE and
+// "Preferred versions" act on them as on the Java 8 era trees, over HKEY_LOCAL_MACHINE and
 // HKEY_CURRENT_USER as one list.
 TEST_F(ModernSearch, RanksOneListWithinTheLimits) {
   const Installed temurin21{u"Software\\Eclipse Adoptium\\JDK\\21.0.1.12\\hotspot\\MSI", u"Path",

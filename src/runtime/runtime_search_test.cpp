@@ -189,9 +189,9 @@ TEST_F(RuntimeSearch, HandsOverOnlyAnX86LibraryFromJrePathWithAPairedProduct) {
   }
 }
 
-// Today's trees are searched only when the specified ones hold nothing acceptable; a runtime
+// Today's trees are searched only when the Java 8 era ones hold nothing acceptable; a runtime
 // they select is run here or, as a 32-bit one, by the paired product.
-TEST_F(RuntimeSearch, ModernRuntimesOnlyAfterTheSpecifiedRegistryTrees) {
+TEST_F(RuntimeSearch, ModernRuntimesOnlyAfterTheJava8EraTrees) {
   writeFiles({u"jre8\\bin\\client\\jvm.dll", u"jdk21\\bin\\server\\jvm.dll",
               u"zulu32\\bin\\client\\jvm.dll"},
              {u"zulu32\\bin\\client\\jvm.dll"});
@@ -201,7 +201,7 @@ TEST_F(RuntimeSearch, ModernRuntimesOnlyAfterTheSpecifiedRegistryTrees) {
   };
   struct Case {
     const char* name;
-    bool specified;
+    bool java8Era;
     bool modern;
     bool x86;
     JreVersion minimum;
@@ -210,9 +210,9 @@ TEST_F(RuntimeSearch, ModernRuntimesOnlyAfterTheSpecifiedRegistryTrees) {
     bool handOver;
   };
   const Case cases[] = {
-      {"the specified runtime wins", true, true, false, {}, u"", u"jre8\\bin\\client\\jvm.dll",
+      {"the Java 8 era runtime wins", true, true, false, {}, u"", u"jre8\\bin\\client\\jvm.dll",
        false},
-      {"today's when the specified one is below the minimum", true, true, false, {{17, 0, 0, 0}},
+      {"today's when the Java 8 era one is below the minimum", true, true, false, {{17, 0, 0, 0}},
        u"", u"jdk21\\bin\\server\\jvm.dll", false},
       {"today's alone", false, true, false, {}, u"", u"jdk21\\bin\\server\\jvm.dll", false},
       {"a 32-bit one goes to the paired product", false, false, true, {}, u"koru32.exe",
@@ -221,7 +221,7 @@ TEST_F(RuntimeSearch, ModernRuntimesOnlyAfterTheSpecifiedRegistryTrees) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     seam::clearRegistry();
-    if (c.specified) {
+    if (c.java8Era) {
       addKey(u"Software\\JavaSoft\\Java Runtime Environment\\1.8.0_301", u"JavaHome", u"jre8");
     }
     if (c.modern) {

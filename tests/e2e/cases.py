@@ -870,7 +870,7 @@ HOTSPOT_MSI = r"\hotspot\MSI"
 
 
 def modern_case(name, keys, homes, selected=None, settings=None, not_selected=(), **fields):
-    """A search over specified and modern runtimes: homes maps folder -> release version (or
+    """A search over Java 8 era and modern runtimes: homes maps folder -> release version (or
     None); selected is the folder whose stand-in must run (None: the case says what happens)."""
     files = dict(NO_RT)
     for folder, version in homes.items():
@@ -885,8 +885,8 @@ def modern_case(name, keys, homes, selected=None, settings=None, not_selected=()
     case(name=name, ini=ini, files=files, registry=keys, **fields)
 
 
-# A runtime that the specified search accepts wins over a newer one of today's trees ...
-modern_case("modern_specified_runtime_wins",
+# A runtime that the Java 8 era trees hold within the limits wins over a newer one of today's trees ...
+modern_case("modern_java8_era_runtime_wins",
             [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False),
              modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk21")],
             {"jre8": "1.8.0_301", "jdk21": "21.0.1"}, selected="jre8", not_selected=("jdk21",))
@@ -894,7 +894,7 @@ modern_case("modern_specified_runtime_wins",
 # ... while with all of those outside "Minimum Version", today's runtimes are ranked in one list,
 # HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER alike, within both limits: the per-user 17 is the
 # newest up to 17.
-modern_case("modern_found_when_specified_below_minimum",
+modern_case("modern_found_when_java8_era_below_minimum",
             [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False),
              modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk21"),
              modern_key(MICROSOFT_JDK + "17.0.9.8" + HOTSPOT_MSI, "ms17", root="HKCU"),
@@ -908,7 +908,7 @@ modern_case("modern_found_when_specified_below_minimum",
 modern_case("modern_release_file_version", [modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk")],
             {"jdk": "17.0.9"}, settings={"Maximum Version": "17"}, selected="jdk")
 
-# "Preferred versions" picks among them as among the specified ones.
+# "Preferred versions" picks among them as among the Java 8 era ones.
 modern_case("modern_preferred_version",
             [modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk21"),
              modern_key(ZULU + "zulu-17", "zulu17", "InstallationPath")],
