@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/text.h"
 
 namespace koru::seam {
@@ -31,7 +32,11 @@ std::string nativePath(TextView path);
 void addRegistryKey(TextView key, bool use32BitView, TextView valueName = u"",
                     const Text& data = Text());
 
-/// Empties both views of the in-memory registry.
+/// The same below HKEY_CURRENT_USER (or HKEY_LOCAL_MACHINE).
+void addRegistryKey(RegistryRoot root, TextView key, bool use32BitView, TextView valueName = u"",
+                    const Text& data = Text());
+
+/// Empties both views of both roots of the in-memory registry.
 void clearRegistry();
 
 // --- The launcher's own image ----------------------------------------------------------------

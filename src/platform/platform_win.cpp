@@ -141,6 +141,20 @@ bool readFileBytes(TextView path, uint64_t offset, size_t count, std::vector<uin
   return true;
 }
 
+bool readFileStart(TextView path, size_t maxCount, std::vector<uint8_t>& bytes) {
+  UniqueFile file(CreateFileW(W(Text(path)), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  std::vector<uint8_t> buffer(maxCount);
+  DWORD read = 0;
+  if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(maxCount), &read, nullptr)) {
+    return false;
+  }
+  buffer.resize(read);
+  bytes = std::move(buffer);
+  return true;
+}
+
 uint32_t readProfileString(TextView section, TextView key, TextView path, char16_t* buffer,
                            uint32_t size) {
   return GetPrivateProfileStringW(W(Text(section)), W(Text(key)), L"", W(buffer), size,
@@ -224,9 +238,10 @@ namespace {
 // Owns an open registry key; the key is closed with the owner.
 class RegistryKey {
  public:
-  RegistryKey(TextView path, bool use32BitView) {
+  RegistryKey(TextView path, bool use32BitView, RegistryRoot root) {
     REGSAM access = use32BitView ? KEY_READ | KEY_WOW64_32KEY : KEY_READ;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, W(Text(path)), 0, access, &key_) != ERROR_SUCCESS) {
+    HKEY rootKey = root == RegistryRoot::currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    if (RegOpenKeyExW(rootKey, W(Text(path)), 0, access, &key_) != ERROR_SUCCESS) {
       key_ = nullptr;
     }
   }
@@ -245,9 +260,9 @@ class RegistryKey {
 
 }  // namespace
 
-TextList registrySubkeyNames(TextView key, bool use32BitView) {
+TextList registrySubkeyNames(TextView key, bool use32BitView, RegistryRoot root) {
   TextList names;
-  RegistryKey opened(key, use32BitView);
+  RegistryKey opened(key, use32BitView, root);
   if (!opened) return names;
   // A key name has at most 255 characters.
   wchar_t name[256];
@@ -262,8 +277,9 @@ TextList registrySubkeyNames(TextView key, bool use32BitView) {
   return names;
 }
 
-bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text) {
-  RegistryKey opened(key, use32BitView);
+bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text,
+                      RegistryRoot root) {
+  RegistryKey opened(key, use32BitView, root);
   if (!opened) return false;
   Text valueName(name);
   DWORD size = 0;

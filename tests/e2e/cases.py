@@ -10,13 +10,15 @@ import struct
 import time
 
 from harness import (Case, ServiceCase, SingleInstanceCase, COMPANION, FAILURE, JVM, JVM_WITHOUT_CREATE, JVM_WITHOUT_DEFAULT_ARGS,
-                     BASE_PATH, error_line, expect)
+                     BASE_PATH, error_line, expect, not_found_line)
 
 RT_JVM = r"{dir}\rt\bin\server\jvm.dll"
 CLASS_PATH = r"-Djava.class.path={dir}\classes;"
 MIB = 1024 * 1024
 
 MAIN_CLASS_MISSING = error_line("Main class was not specified in INI file.")
+# No runtime anywhere, and no display for the dialog: the dialog's text and link on the console.
+NOT_FOUND = not_found_line()
 NO_MAIN_METHOD = error_line("No main method found in specified class.\n")
 
 
@@ -99,7 +101,7 @@ case(name="jre_path_from_per_user_file",
 # no other source the launch fails.
 case(name="per_user_file_without_jre_path",
      ini=PRODUCT, files={PER_USER_INI: "[Java Runtime Environment]\nMinimum Version=1.8\n"},
-     stdout="", status=FAILURE, expect_log=False)
+     stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 # A relative "JRE Path" is resolved in the executable's folder with "Override WorkingDir", and
 # the library path stays relative.
@@ -114,7 +116,7 @@ case(name="relative_jre_path_with_override_workingdir", exe="app/App.exe", files
 
 case(name="relative_jre_path_without_override_workingdir", exe="app/App.exe", files=RELATIVE,
      ini={"Java Runtime Environment": {"JRE Path": "rt"}}, cwd="{dir}",
-     stdout="", status=FAILURE, expect_log=False)
+     stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 # The private runtime: the executable's folder itself, else its jre64 folder.
 NO_JRE_PATH = {"Java Runtime Environment": {"JRE Path": None}}
@@ -132,15 +134,15 @@ case(name="private_runtime_in_jre64", ini=NO_JRE_PATH,
 case(name="exe_folder_java_home_hides_jre64", ini=NO_JRE_PATH,
      files={"rt/bin/server/jvm.dll": None, "bin/java.dll": b"",
             "jre64/bin/java.dll": b"", "jre64/bin/server/jvm.dll": JVM},
-     stdout="", status=FAILURE, expect_log=False)
+     stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 case(name="jre_folder_beside_exe_not_searched", ini=NO_JRE_PATH,
      files={"rt/bin/server/jvm.dll": None, "jre/bin/java.dll": b"", "jre/bin/server/jvm.dll": JVM},
-     stdout="", status=FAILURE, expect_log=False)
+     stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 # "JRE Path" naming a folder without a runtime falls through to the other sources silently.
 case(name="no_runtime_found", ini={"Java Runtime Environment": {"JRE Path": r"{dir}\nothing"}},
-     stdout="", status=FAILURE, expect_log=False)
+     stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 # "JVM Type" picks the library inside the Java home.
 BOTH_VMS = {"rt/bin/client/jvm.dll": JVM, "rt/bin/server/jvm.dll": JVM}
@@ -328,7 +330,7 @@ case(name="registry_32bit_view_handed_over", ini=dict(NO_JRE_PATH, **pair_ini(PA
      stdout="", status=0x22, expect_log=False, check=check_companions("pair", PAIR))
 
 case(name="registry_32bit_view_without_pair_product", ini=NO_JRE_PATH, files=REG32, registry=REG32_KEYS,
-     stdout="", status=FAILURE, expect_log=False)
+     stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 # --- Loading the JVM library --------------------------------------------------------------------
 
@@ -873,3 +875,189 @@ for name, ini_fields, vm_options in [
          files={"bin/java.dll": b"", "bin/server/jvm.dll": JVM}, script="main echo\n", args="a",
          options=["-Djava.class.path={exe}"] + vm_options, classes=[("com/example/App", True)],
          args_seen=["a"], stdout="a\n", **ini_fields)
+
+# --- Runtimes that today's installers register ---------------------------------------------------
+# Searched only when the Java 8 era trees above hold nothing acceptable. Every tree is read in the
+# 64-bit view under HKEY_LOCAL_MACHINE, and several under HKEY_CURRENT_USER (per-user MSI
+# installs); each home holds the stand-in and, mostly, a release file.
+
+def modern_home(folder, version=None, library="bin/server/jvm.dll", image=JVM):
+    files = {folder + "/" + library: image}
+    if version is not None:
+        files[folder + "/release"] = 'IMPLEMENTOR="Koru tests"\r\nJAVA_VERSION="%s"\r\nOS_NAME="Windows"\r\n' % version
+    return files
+
+
+def modern_key(key, folder, value="Path", root="HKLM", view32=False):
+    return (key, "{dir}\\" + folder, view32, value, root)
+
+
+ADOPTIUM_NUMBER = "1"  # what the Adoptium installers keep in "JavaHome" next to "Path"
+
+# (case name, version key, value naming the home, release version or None)
+MODERN_TREES = [
+    ("javasoft_jdk", r"Software\JavaSoft\JDK\17.0.2", "JavaHome", "17.0.2"),
+    ("javasoft_jre", r"Software\JavaSoft\JRE\11", "JavaHome", None),
+    ("microsoft_jdk", r"Software\Microsoft\JDK\17.0.9.8\hotspot\MSI", "Path", "17.0.9"),
+    ("zulu_jdk", r"Software\Azul Systems\Zulu\zulu-17", "InstallationPath", "17.0.9"),
+    ("zulu_jre", r"Software\Azul Systems\Zulu\zulu-17-jre", "InstallationPath", None),
+    ("liberica_jdk", r"Software\BellSoft\Liberica\jdk-17", "InstallationPath", "17.0.9"),
+    ("liberica_jre", r"Software\BellSoft\Liberica\jre-21", "InstallationPath", None),
+    ("semeru_jdk", r"Software\Semeru\JDK\17.0.9.9\openj9\MSI", "Path", "17.0.9"),
+    ("semeru_jre", r"Software\Semeru\JRE\11.0.21.9\openj9\MSI", "Path", None),
+    ("sapmachine_jdk", r"Software\SapMachine\JDK\17.0.2", "JavaHome", "17.0.2"),
+] + [("%s_%s_%s" % (vendor.lower().replace(" ", "_"), kind.lower(), vm),
+      r"Software\%s\%s\21.0.1.12\%s\MSI" % (vendor, kind, vm), "Path", "21.0.1" if vm == "hotspot" else None)
+     for vendor in ("Eclipse Adoptium", "AdoptOpenJDK", "Eclipse Foundation")
+     for kind in ("JDK", "JRE") for vm in ("hotspot", "openj9")]
+PER_USER_TREES = ("javasoft_jdk", "microsoft_jdk", "zulu_jre", "liberica_jdk", "semeru_jre", "sapmachine_jdk",
+                  "eclipse_adoptium_jdk_hotspot", "eclipse_adoptium_jre_openj9")
+
+for tree, key, value, release in MODERN_TREES:
+    for root in ("HKLM", "HKCU") if tree in PER_USER_TREES else ("HKLM",):
+        registry = [modern_key(key, "home", value, root)]
+        if key.endswith("MSI") and "Semeru" not in key and "Microsoft" not in key:
+            registry.append((key, ADOPTIUM_NUMBER, False, "JavaHome", root, "REG_DWORD"))
+        case(name="modern_tree_%s_%s" % (tree, root.lower()), ini=NO_JRE_PATH,
+             files=dict(NO_RT, **modern_home("home", release)), registry=registry,
+             log_at="home/bin/server", main_called=True,
+             env_seen={"KORU_JVM_PATH": r"{dir}\home\bin\server\jvm.dll", "KORU_JVM_HOME": r"{dir}\home"})
+
+ADOPTIUM_JDK = r"Software\Eclipse Adoptium\JDK" + "\\"
+MICROSOFT_JDK = r"Software\Microsoft\JDK" + "\\"
+ZULU = r"Software\Azul Systems\Zulu" + "\\"
+ZULU_32 = r"Software\Azul Systems\Zulu 32-bit" + "\\"
+LIBERICA = r"Software\BellSoft\Liberica" + "\\"
+HOTSPOT_MSI = r"\hotspot\MSI"
+
+
+def modern_case(name, keys, homes, selected=None, settings=None, not_selected=(), **fields):
+    """A search over Java 8 era and modern runtimes: homes maps folder -> release version (or
+    None); selected is the folder whose stand-in must run (None: the case says what happens)."""
+    files = dict(NO_RT)
+    for folder, version in homes.items():
+        files.update(modern_home(folder, version))
+    files.update(fields.pop("files", {}))
+    ini = {"Java Runtime Environment": dict(settings or {}, **{"JRE Path": None})}
+    ini.update(fields.pop("ini", {}))
+    if selected is not None:
+        fields.update(log_at=selected + "/bin/server", main_called=True,
+                      env_seen={"KORU_JVM_HOME": "{dir}\\" + selected.replace("/", "\\")},
+                      check=not_loaded(*[f + "/bin/server" for f in not_selected]))
+    case(name=name, ini=ini, files=files, registry=keys, **fields)
+
+
+# A runtime that the Java 8 era trees hold within the limits wins over a newer one of today's trees ...
+modern_case("modern_java8_era_runtime_wins",
+            [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False),
+             modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk21")],
+            {"jre8": "1.8.0_301", "jdk21": "21.0.1"}, selected="jre8", not_selected=("jdk21",))
+
+# ... while with all of those outside "Minimum Version", today's runtimes are ranked in one list,
+# HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER alike, within both limits: the per-user 17 is the
+# newest up to 17.
+modern_case("modern_found_when_java8_era_below_minimum",
+            [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False),
+             modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk21"),
+             modern_key(MICROSOFT_JDK + "17.0.9.8" + HOTSPOT_MSI, "ms17", root="HKCU"),
+             modern_key(r"Software\JavaSoft\JDK\11", "jdk11", "JavaHome")],
+            {"jre8": "1.8.0_301", "jdk21": "21.0.1", "ms17": "17.0.9", "jdk11": "11.0.21"},
+            settings={"Minimum Version": "11", "Maximum Version": "17"},
+            selected="ms17", not_selected=("jre8", "jdk21", "jdk11"))
+
+# The release file's version counts, not the key's name: a key named 21 whose home says 17 is
+# within "Maximum Version" 17.
+modern_case("modern_release_file_version", [modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk")],
+            {"jdk": "17.0.9"}, settings={"Maximum Version": "17"}, selected="jdk")
+
+# "Preferred versions" picks among them as among the Java 8 era ones.
+modern_case("modern_preferred_version",
+            [modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk21"),
+             modern_key(ZULU + "zulu-17", "zulu17", "InstallationPath")],
+            {"jdk21": "21.0.1", "zulu17": None}, settings={"Preferred versions": "16;17"},
+            selected="zulu17", not_selected=("jdk21",))
+
+# "JVM Source": only_JRE takes the Zulu JRE over the newer Zulu JDK; favor_JDK ranks a JDK 17
+# above a JRE 21.
+modern_case("modern_only_jre",
+            [modern_key(ZULU + "zulu-21", "zulu21", "InstallationPath"),
+             modern_key(ZULU + "zulu-17-jre", "zulu17jre", "InstallationPath")],
+            {"zulu21": None, "zulu17jre": None}, settings={"JVM Source": "only_JRE"},
+            selected="zulu17jre", not_selected=("zulu21",))
+modern_case("modern_favor_jdk",
+            [modern_key(LIBERICA + "jre-21", "jre21", "InstallationPath"),
+             modern_key(LIBERICA + "jdk-17", "jdk17", "InstallationPath")],
+            {"jre21": "21.0.1", "jdk17": "17.0.9"}, settings={"JVM Source": "favor_JDK"},
+            selected="jdk17", not_selected=("jre21",))
+
+# With "VM Provider" jrockit (or ibm) alone the Sun/Oracle trees are not searched, and neither
+# are today's.
+modern_case("modern_not_searched_for_jrockit", [modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk21")],
+            {"jdk21": "21.0.1"}, settings={"VM Provider": "jrockit"},
+            stdout=NOT_FOUND, status=FAILURE, expect_log=False)
+
+# A key whose home is gone (left behind by an uninstall) is skipped.
+modern_case("modern_stale_key_skipped",
+            [modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "gone"),
+             modern_key(ADOPTIUM_JDK + "17.0.9.9" + HOTSPOT_MSI, "jdk17")],
+            {"jdk17": "17.0.9"}, selected="jdk17")
+
+# A Java 8 JDK keeps its runtime in jre\, which is taken; its 8.0.392.8 key is 1.8.0.392.
+modern_case("modern_jdk8_uses_jre_folder", [modern_key(ADOPTIUM_JDK + "8.0.392.8" + HOTSPOT_MSI, "jdk8")],
+            {}, files={"jdk8/jre/bin/server/jvm.dll": JVM, "jdk8/bin/java.exe": b""},
+            settings={"Minimum Version": "1.8.0_392", "Maximum Version": "1.8"}, selected="jdk8/jre")
+
+# JAVA_HOME comes last: a registry runtime wins over it; alone it is found (quotes and a
+# trailing backslash are forgiven); outside the limits it is not.
+modern_case("modern_java_home_last", [modern_key(ADOPTIUM_JDK + "11.0.21.9" + HOTSPOT_MSI, "jdk11")],
+            {"jdk11": "11.0.21", "jdk21": "21.0.1"}, env={"JAVA_HOME": r"{dir}\jdk21"},
+            selected="jdk11", not_selected=("jdk21",))
+modern_case("modern_java_home_found", [], {"jdk21": "21.0.1"}, env={"JAVA_HOME": r'"{dir}\jdk21\"'},
+            files={"jdk21/bin/javac.exe": b""}, selected="jdk21", searches_registry=True)
+modern_case("modern_java_home_outside_limits", [], {"jdk21": "21.0.1"}, env={"JAVA_HOME": r"{dir}\jdk21"},
+            settings={"Maximum Version": "17"}, stdout=not_found_line("(maximum version 17.65535)"),
+            status=FAILURE, expect_log=False)
+
+# The 32-bit view is searched only with "Pair Product" and only when no runtime of the 64-bit
+# view qualifies; what it finds the companion runs. A 32-bit library found in the 64-bit view
+# (here a per-user Zulu 32-bit) is handed over as well with "Pair Product", and skipped without:
+# it is never loaded.
+ZULU_X86 = {"zulu32/bin/server/jvm.dll": X86_JVM}
+modern_case("modern_32bit_view_handed_over",
+            [modern_key(ZULU_32 + "zulu-17", "zulu32", "InstallationPath", view32=True)], {},
+            files=dict(ZULU_X86, **companion("pair", 0x22)), ini=pair_ini(PAIR, "yes"),
+            stdout="", status=0x22, expect_log=False, check=check_companions("pair", PAIR))
+modern_case("modern_32bit_view_without_pair_product",
+            [modern_key(ZULU_32 + "zulu-17", "zulu32", "InstallationPath", view32=True)], {},
+            files=ZULU_X86, stdout=NOT_FOUND, status=FAILURE, expect_log=False)
+modern_case("modern_64bit_view_before_32bit_view",
+            [modern_key(ZULU_32 + "zulu-21", "zulu32", "InstallationPath", view32=True),
+             modern_key(MICROSOFT_JDK + "11.0.21.9" + HOTSPOT_MSI, "ms11")],
+            {"ms11": "11.0.21"}, files=dict(ZULU_X86, **companion("pair", 0x22)), ini=pair_ini(PAIR, "yes"),
+            selected="ms11", check=check_companions(not_started=("pair",)))
+modern_case("modern_x86_in_64bit_view_handed_over",
+            [modern_key(ZULU_32 + "zulu-17", "zulu32", "InstallationPath", root="HKCU")], {},
+            files=dict(ZULU_X86, **companion("pair", 0x23)), ini=pair_ini(PAIR, "yes"),
+            stdout="", status=0x23, expect_log=False, check=check_companions("pair", PAIR))
+modern_case("modern_x86_in_64bit_view_skipped",
+            [modern_key(ZULU_32 + "zulu-21", "zulu32", "InstallationPath", root="HKCU"),
+             modern_key(LIBERICA + "jdk-11", "jdk11", "InstallationPath")],
+            {"jdk11": "11.0.21"}, files=ZULU_X86, selected="jdk11")
+
+# "Download URL" replaces the dialog's link; without a display the console line names it, with
+# the versions the application needs.
+modern_case("modern_download_url_without_display", [], {},
+            settings={"Minimum Version": "17", "Download URL": "https://example.com/java17"},
+            stdout=not_found_line("(minimum version 17.0)", "https://example.com/java17"),
+            status=FAILURE, expect_log=False)
+
+# The dialog shows "Download URL" as its link and opens that address (here a program, so that
+# its start can be seen); a Cancel afterwards stays silent.
+OPENED = r"{dir}\opened\companion.exe"
+CASES.append(DialogCase(
+    name="dialog_download_url_opened", dialog_action="link",
+    dialog_shows=[line if not line.startswith("text 205 ") else "text 205 " + OPENED
+                  for line in dialog_shows(JRE_NOT_FOUND + "(minimum version 17.0) from:")],
+    files=companion("opened"),
+    ini={"Java Runtime Environment": dict(NO_RUNTIME, **{"Minimum Version": "17", "Download URL": OPENED})},
+    stdout="", status=FAILURE, expect_log=False, check=check_companions("opened", OPENED)))

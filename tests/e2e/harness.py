@@ -100,9 +100,14 @@ class Case:
     files_after: dict = field(default_factory=dict)  # relative path -> exact content afterwards
     check: Optional[Callable] = None     # extra check: check(run) -> list of problems
     timeout_ms: int = 30000
-    # Keys added under HKEY_LOCAL_MACHINE for the run and deleted after it, whatever its outcome:
-    # (key path, "JavaHome" text, True for the 32-bit view). See uses_registry.
+    # Keys added for the run and deleted after it, whatever its outcome: (key path, "JavaHome"
+    # text, True for the 32-bit view), optionally followed by the value's name (default
+    # "JavaHome"), the root ("HKLM" or "HKCU") and the value's type (default REG_SZ). An MSI key
+    # (...\hotspot\MSI, ...\openj9\MSI) is deleted with its version key. See uses_registry.
     registry: list = field(default_factory=list)
+    # The search reaches the registry although the case adds no keys (it finds JAVA_HOME): it
+    # must not run beside a case that adds some.
+    searches_registry: bool = False
 
 
 @dataclass
@@ -420,21 +425,25 @@ class Harness:
         run, files = self.prepare(case)
         added = []
         try:
-            for key, java_home, view32 in case.registry:
+            for entry in case.registry:
+                key, data, view32 = entry[:3]
+                value_name, root, value_type = (tuple(entry[3:]) + ("JavaHome", "HKLM", "REG_SZ")[len(entry) - 3:])
                 view = ["/reg:32"] if view32 else []
-                result = self.reg("add", "HKLM\\" + key, "/v", "JavaHome", "/d", run.fill(java_home), "/f", *view)
+                result = self.reg("add", root + "\\" + key, "/v", value_name, "/t", value_type, "/d", run.fill(data),
+                                  "/f", *view)
                 if result.returncode != 0:
                     raise RuntimeError("reg add %s failed: %s" % (key, result.stdout.decode(errors="replace")))
-                added.append((key, view))
+                added.append((root + "\\" + re.sub(r"\\(hotspot|openj9)\\MSI$", "", key), view))
             return self.run_program(run, files)
         finally:
             for key, view in added:
-                self.reg("delete", "HKLM\\" + key, "/f", *view)
+                self.reg("delete", key, "/f", *view)
 
     def write_request(self, run, command_line, tag=""):
         """Writes request<tag>.txt for runner.exe (status to status<tag>.txt); answers its path."""
         case, folder, fill = run.case, run.folder, run.fill
-        env = {"APPDATA": r"{dir}\appdata", "Path": BASE_PATH}
+        # JAVA_HOME of the machine running the tests must not reach the runtime search.
+        env = {"APPDATA": r"{dir}\appdata", "Path": BASE_PATH, "JAVA_HOME": None}
         env.update(case.env)
         request = ["exe " + escape_value(fill("{exe}")), "cmd " + escape_value(command_line),
                    "cwd " + escape_value(fill(case.cwd)), "timeout %d" % case.timeout_ms,
@@ -780,13 +789,24 @@ def error_line(text):
     return "Error: " + text + " \n"
 
 
+JRE_NOT_FOUND = "The Java Runtime Environment (JRE) was not found. Please  download and install a JRE "
+DOWNLOAD_PAGE = "https://www.java.com/download/"
+
+
+def not_found_line(requirement="(latest version)", address=DOWNLOAD_PAGE):
+    """What a launcher that finds no runtime and can show no dialog says: the dialog's message
+    with the versions it needs, then the address of the dialog's link."""
+    return error_line(JRE_NOT_FOUND + requirement + " from: " + address)
+
+
 def uses_registry(case):
     """Whether the case must not run beside another one that has registry keys: it adds keys
     itself, or it expects the launcher to find no runtime at all, so that its search reaches
     the registry (all cases share one Wine prefix). ctest gives these cases one resource lock."""
-    if case.registry:
+    if case.registry or case.searches_registry:
         return True
-    return (not isinstance(case, ServiceCase) and case.status == FAILURE and case.stdout == ""
+    found_nothing = case.stdout == "" or (isinstance(case.stdout, str) and case.stdout.startswith(error_line(JRE_NOT_FOUND)[:-2]))
+    return (not isinstance(case, ServiceCase) and case.status == FAILURE and found_nothing
             and not case.expect_log)
 
 

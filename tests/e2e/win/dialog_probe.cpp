@@ -11,6 +11,8 @@
 //                    box) and clicks its OK: "caption TEXT", "icon yes|no" (a static control
 //                    showing an icon), "message TEXT" (the text of the other static controls,
 //                    line ends written as \r and \n) and "button TEXT" per button, in order (visible controls only)
+//           link     presses Enter on the link (control 205), which opens its address, then
+//                    clicks Cancel
 // It waits up to 30 s for a top-level dialog captioned "JRE Not Found" and writes UTF-8 lines
 // to OUTPUT-FILE: "caption TEXT", "owner none|some", "centred yes|no" (on the work area),
 // "icon yes|no", "link-dlgcode N" (what control 205 answers to WM_GETDLGCODE), one
@@ -234,6 +236,11 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
   } else if (action == L"close") {
     PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (action == L"link") {
+    PostMessageW(GetDlgItem(dialog, 205), WM_CHAR, VK_RETURN, 0);
+    // The shell starts what the address names while the dialog stays up.
+    Sleep(1000);
+    PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
   } else if (action == L"browse" && argc > 3) {
     done = browse(dialog, argv[3]);
     bool okEnabled = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
