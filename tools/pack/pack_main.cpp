@@ -8,6 +8,8 @@
 #include "support/text.h"
 
 #ifdef _WIN32
+int wmain(int argc, wchar_t** argv);  // -municode makes it the entry point
+
 int wmain(int argc, wchar_t** argv) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t is UTF-16 on Windows");
   std::vector<std::string> args;

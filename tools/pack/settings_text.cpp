@@ -107,23 +107,6 @@ Text makeBuiltInSettingsText(TextView fileText, TextView mainClass) {
   return out;
 }
 
-Text builtInValue(TextView settingsText, TextView section, TextView key) {
-  bool inFirstMatch = false, seenSection = false;
-  for (const Text& line : lines(settingsText)) {
-    if (std::optional<Text> name = sectionName(line)) {
-      if (inFirstMatch) return Text();
-      inFirstMatch = !seenSection && *name == section;
-      seenSection = seenSection || inFirstMatch;
-      continue;
-    }
-    size_t equals = line.find(u'=');
-    if (inFirstMatch && equals != Text::npos && trimmed(TextView(line).substr(0, equals)) == key) {
-      return trimmed(TextView(line).substr(equals + 1));
-    }
-  }
-  return Text();
-}
-
 Bytes utf16leBytes(TextView text) {
   Bytes out;
   appendUnits(out, text);

@@ -22,10 +22,6 @@ bool decodeSettingsFile(const Bytes& file, Text& text, std::string& error);
 /// "Embedded Jar" in "Application" becomes "Yes".
 Text makeBuiltInSettingsText(TextView fileText, TextView mainClass);
 
-/// The value of `key` in section `section` as the built-in table answers it (first section of
-/// the name, first entry of the key, exact match); empty when absent.
-Text builtInValue(TextView settingsText, TextView section, TextView key);
-
 /// The text as UTF-16LE bytes, without a byte-order mark or terminating zero.
 Bytes utf16leBytes(TextView text);
 
