@@ -1,6 +1,9 @@
 // Controls of the native stand-in of the platform seam, for the unit tests.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "support/text.h"
 
 namespace koru::seam {
@@ -30,5 +33,25 @@ void addRegistryKey(TextView key, bool use32BitView, TextView valueName = u"",
 
 /// Empties both views of the in-memory registry.
 void clearRegistry();
+
+// --- The launcher's own image ----------------------------------------------------------------
+
+/// Adds a resource that ownResourceData finds (the first one added wins on repeats).
+void addOwnResource(uint16_t type, uint16_t name, uint16_t language, std::vector<uint8_t> data);
+
+/// Removes every resource added by addOwnResource.
+void clearOwnResources();
+
+/// Makes the stand-in act as the GUI launcher (showErrorBox records each box and answers true)
+/// or as the console launcher (the default: no box); either way the record starts empty.
+void setGuiLauncher(bool gui);
+
+struct ErrorBox {
+  Text title;
+  Text message;
+};
+
+/// The boxes showErrorBox has recorded, in order.
+const std::vector<ErrorBox>& errorBoxes();
 
 }  // namespace koru::seam

@@ -122,4 +122,19 @@ TextList registrySubkeyNames(TextView key, bool use32BitView);
 /// when the key cannot be opened, or the value is missing, holds no data or cannot be read.
 bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text);
 
+// --- The launcher's own image ----------------------------------------------------------------
+
+/// The data of a resource of the running executable, found by integer type, integer name and
+/// language. The bytes stay valid for the life of the process. False when the image holds no
+/// such resource or it cannot be loaded; `data` and `size` are then untouched.
+bool ownResourceData(uint16_t type, uint16_t name, uint16_t language, const uint8_t*& data,
+                     size_t& size);
+
+/// Shows an error message in a modal box with an OK button, titled `title`, when the running
+/// executable is the GUI-subsystem launcher and a user can see the box; returns once the box
+/// is closed. False, without a box, for the console launcher, and where no user could see or
+/// close the box (a service, a window station without a desktop on screen): the caller is
+/// never left waiting on an invisible box.
+bool showErrorBox(TextView title, TextView message);
+
 }  // namespace koru

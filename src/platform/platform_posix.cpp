@@ -381,4 +381,52 @@ bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text
   return false;
 }
 
+namespace {
+
+struct OwnResource {
+  uint16_t type;
+  uint16_t name;
+  uint16_t language;
+  std::vector<uint8_t> data;
+};
+std::vector<OwnResource> gOwnResources;
+
+bool gGuiLauncher = false;
+std::vector<seam::ErrorBox> gErrorBoxes;
+
+}  // namespace
+
+namespace seam {
+void addOwnResource(uint16_t type, uint16_t name, uint16_t language, std::vector<uint8_t> data) {
+  gOwnResources.push_back(OwnResource{type, name, language, std::move(data)});
+}
+
+void clearOwnResources() { gOwnResources.clear(); }
+
+void setGuiLauncher(bool gui) {
+  gGuiLauncher = gui;
+  gErrorBoxes.clear();
+}
+
+const std::vector<ErrorBox>& errorBoxes() { return gErrorBoxes; }
+}  // namespace seam
+
+bool ownResourceData(uint16_t type, uint16_t name, uint16_t language, const uint8_t*& data,
+                     size_t& size) {
+  for (const OwnResource& resource : gOwnResources) {
+    if (resource.type == type && resource.name == name && resource.language == language) {
+      data = resource.data.data();
+      size = resource.data.size();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool showErrorBox(TextView title, TextView message) {
+  if (!gGuiLauncher) return false;
+  gErrorBoxes.push_back(seam::ErrorBox{Text(title), Text(message)});
+  return true;
+}
+
 }  // namespace koru

@@ -284,4 +284,54 @@ bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text
   return true;
 }
 
+bool ownResourceData(uint16_t type, uint16_t name, uint16_t language, const uint8_t*& data,
+                     size_t& size) {
+  HMODULE image = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceExW(image, MAKEINTRESOURCEW(type), MAKEINTRESOURCEW(name), language);
+  if (!found) return false;
+  // A loaded resource of the executable lives as long as the process; nothing is freed.
+  HGLOBAL loaded = LoadResource(image, found);
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) return false;
+  data = static_cast<const uint8_t*>(bytes);
+  size = SizeofResource(image, found);
+  return true;
+}
+
+namespace {
+
+// The subsystem written in the running executable's own headers: koru.exe and koruw.exe are
+// the same code and differ only there.
+bool isGuiLauncher() {
+  const auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
+}
+
+// A box blocks its thread until someone closes it. Services run in session 0, which no user
+// sees, and a window station without WSF_VISIBLE (a service's own, a task run while nobody is
+// logged on) never reaches a screen; a box there would wait for ever.
+bool userCanSeeBoxes() {
+  DWORD session = 0;
+  if (!ProcessIdToSessionId(GetCurrentProcessId(), &session) || session == 0) return false;
+  HWINSTA station = GetProcessWindowStation();  // not to be closed
+  USEROBJECTFLAGS flags{};
+  if (!station || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr)) {
+    return false;
+  }
+  return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
+}  // namespace
+
+bool showErrorBox(TextView title, TextView message) {
+  if (!isGuiLauncher() || !userCanSeeBoxes()) return false;
+  Text caption(title);
+  Text text(message);
+  // A box that cannot be made (no display, no desktop) fails at once with 0.
+  return MessageBoxW(nullptr, W(text), caption.empty() ? nullptr : W(caption),
+                     MB_OK | MB_ICONERROR | MB_SETFOREGROUND) != 0;
+}
+
 }  // namespace koru

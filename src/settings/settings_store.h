@@ -65,8 +65,13 @@ class LayeredSettings : public IniSettingsStore, public SettingsOverlay {
   void readValue(TextView section, TextView key, Text& value) override;
 };
 
-/// The settings text the launcher carries inside itself; empty when it carries none.
+/// The settings text the launcher carries inside itself (the resource named in
+/// builtin_settings_resource.h); empty when it carries none.
 Text builtInSettingsText();
+
+/// The settings text held in the bytes of that resource: UTF-16LE units up to the first zero
+/// unit or the end; an odd last byte is ignored.
+Text decodeBuiltInSettingsText(const uint8_t* data, size_t size);
 
 /// Fills the built-in table of `settings` from builtInSettingsText; each reader builds its own
 /// LayeredSettings, fills it once and discards it.

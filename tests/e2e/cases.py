@@ -810,3 +810,66 @@ CASES.append(DialogCase(
     stdout="", status=0x2A, expect_log=False, check=check_companions("pair", PAIR),
     files_after={DIALOG_PER_USER + "JreDialog.ini": CHOSEN, DIALOG_PER_USER + "companion.ini": CHOSEN,
                  "pair/companion.ini": None}))
+
+
+# --- The GUI launcher (koruw.exe) ----------------------------------------------------------------
+# koruw.exe is koru.exe built for the GUI subsystem. Where koru.exe writes the error line, it
+# writes the same line to whatever standard output it was given and also shows the message in a
+# box titled with its own file name, from whichever thread reports it; the box is read on the
+# dialog display by dialog_probe.exe, which then clicks OK. The exit status stays the same.
+
+def error_box(message):
+    """What the probe records of the GUI launcher's box: the message without its final line end."""
+    return ["caption GuiApp.exe", "icon yes", "message " + message.rstrip("\n").replace("\n", "\\n"),
+            "button OK"]
+
+
+for name, fields, message in [
+        ("no_ini_file", dict(no_ini=True, expect_log=False), "Main class was not specified in INI file."),
+        ("main_class_not_found", dict(ini={"Java Runtime Environment": {"Main Class": "com.example.Missing"}},
+                                      classes=[("com/example/Missing", False)], main_called=False),
+         "Could not find the main class com/example/Missing.\n"),
+        ("jvm_not_created", dict(script="create_result -4\n", main_called=False),
+         "JNI exception: failed to create the Java VM\nReason: not enough memory.\n")]:
+    CASES.append(DialogCase(
+        name="gui_error_box_" + name, exe="GuiApp.exe", launcher="koruw.exe", dialog_action="message",
+        box_caption="GuiApp.exe", dialog_shows=error_box(message), stdout=error_line(message), status=FAILURE,
+        **fields))
+
+# Without a display no box can be made: the launcher does not wait for one and ends as koru.exe.
+case(name="gui_error_without_display", launcher="koruw.exe", no_ini=True,
+     stdout=MAIN_CLASS_MISSING, status=FAILURE, expect_log=False, timeout_ms=20000)
+
+# Everything but the subsystem is koru.exe's: a packaged application gets the same class path,
+# options and arguments, and its output reaches the standard output the launcher was given.
+case(name="gui_packaged_application", launcher="koruw.exe", packaged=True, base_files=False,
+     files={"rt/bin/server/jvm.dll": JVM}, script="main echo\nmain exit 3\n",
+     ini={"Java Runtime Environment": {"Main Class": "com.example.App", "Virtual Machine Parameters": "-ea"},
+          "Class Path": None, "Application": {"Embedded Jar": "yes", "Cmd": "x"}},
+     args='a "b c"', options=["-Djava.class.path={exe}", "-ea"], classes=[("com/example/App", True)],
+     args_seen=["a", "b c", "x"], stdout="a\nb c\nx\n", status=3)
+
+# A service has no desktop that anyone sees: an error there shows no box, which would wait for
+# ever, and the service ends as koru.exe's does.
+service_case(name="service_gui_error_without_box", launcher="koruw.exe",
+             ini={"Application": SERVICE, "Java Runtime Environment": {"Main Class": "com.example.Missing"}},
+             classes=[("com/example/Missing", False)], main_called=False, states=("RUNNING?", "STOPPED"),
+             order=("create", "destroy", "unloaded"))
+
+
+# --- Built-in settings ---------------------------------------------------------------------------
+# builtin.exe is koru.exe carrying built-in settings (tests/e2e/win/builtin_settings.rc): main
+# class com.example.App, "-Dbuilt=in", the embedded jar, and a "Cmd" in a section "[application]"
+# that a lookup of "Application" does not find, the built-in table matching names exactly. With no
+# INI file it runs from them alone; an INI value replaces a built-in one, and an append section
+# extends it.
+for name, ini_fields, vm_options in [
+        ("alone", dict(no_ini=True), ["-Dbuilt=in"]),
+        ("replaced_by_ini", dict(ini_text="[java runtime environment]\nVirtual Machine Parameters=-Dini=1\n"),
+         ["-Dini=1"]),
+        ("extended_by_append_section",
+         dict(ini_text="[Java Runtime Environment+]\nVirtual Machine Parameters=-Dini=1\n"), ["-Dbuilt=in", "-Dini=1"])]:
+    case(name="builtin_settings_" + name, launcher="builtin.exe", packaged=True, base_files=False,
+         files={"bin/java.dll": b"", "bin/server/jvm.dll": JVM}, script="main echo\n", args="a",
+         options=["-Djava.class.path={exe}"] + vm_options, classes=[("com/example/App", True)],
+         args_seen=["a"], stdout="a\n", **ini_fields)

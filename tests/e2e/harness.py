@@ -70,6 +70,7 @@ class Case:
     files: dict = field(default_factory=dict)
     base_files: bool = True
     exe: str = "App.exe"                 # where koru.exe is copied, relative to the case folder
+    launcher: str = "koru.exe"           # or "koruw.exe", the launcher for the GUI subsystem
     packaged: bool = False               # append the test jar to the executable
     # The main INI beside the executable: sections merged over BASE_INI (a None value removes a
     # key), or ini_text written as it stands, or no_ini.
@@ -356,7 +357,7 @@ class Harness:
         files.update(case.files)
         exe_path = os.path.join(folder, case.exe)
         os.makedirs(os.path.dirname(exe_path), exist_ok=True)
-        with open(self.tool("koru.exe"), "rb") as f:
+        with open(self.tool(case.launcher), "rb") as f:
             image = f.read()
         if case.packaged:
             with open(build_jar(self.work_dir, self.java_home), "rb") as f:
@@ -880,6 +881,7 @@ class DialogCase(Case):
     exe: str = "JreDialog.exe"          # the only executable that runs on the dialog's desktop
     dialog_action: str = "cancel"
     browse_folder: str = ""
+    box_caption: str = ""               # with dialog_action "message": the caption of the box read
     dialog_shows: list = field(default_factory=list)
 
 
@@ -910,8 +912,9 @@ def run_dialog_program(harness, case, run, files):
     harness.reg("add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", DIALOG_DESKTOP, "/d", "1024x768", "/f")
     env = dict(harness.wine.env, DISPLAY=":%d" % dialog_display_number())
     probe_output = os.path.join(run.folder, "dialog.txt")
+    target = case.box_caption if case.dialog_action == "message" else run.fill("{pick}\\" + case.browse_folder)
     probe = subprocess.Popen(["wine", harness.tool(DIALOG_PROBE), win_path(probe_output), case.dialog_action,
-                              run.fill("{pick}\\" + case.browse_folder)], env=env, stdin=subprocess.DEVNULL,
+                              target], env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     without_display = harness.wine.env
     harness.wine.env = env
