@@ -27,14 +27,15 @@ endif()
 # The launchers to embed.
 if(WIN32)
   set(pack_console ${CMAKE_BINARY_DIR}/koru.exe)
-  set(pack_gui ${CMAKE_BINARY_DIR}/koru.exe)
-  set(pack_launcher_targets koru)
+  set(pack_gui ${CMAKE_BINARY_DIR}/koruw.exe)
+  set(pack_launcher_targets koru koruw)
 else()
   set(pack_console ${KORU_WIN64_DIR}/koru.exe)
-  set(pack_gui ${KORU_WIN64_DIR}/koru.exe)
+  set(pack_gui ${KORU_WIN64_DIR}/koruw.exe)
   set(pack_launcher_targets)
-  if(NOT EXISTS ${pack_console})
-    message(WARNING "${pack_console} is missing (build the win64 preset first): koru-pack is not built")
+  if(NOT EXISTS ${pack_console} OR NOT EXISTS ${pack_gui})
+    message(WARNING "koru.exe or koruw.exe is missing in ${KORU_WIN64_DIR} (build the win64 preset first): "
+                    "koru-pack is not built")
     return()
   endif()
 endif()
@@ -55,4 +56,19 @@ else()
 endif()
 if(KORU_PACK_ONLY)
   target_link_options(koru_pack PRIVATE -s)
+endif()
+
+# The release build also makes the hello-world jar that README packages.
+if(KORU_PACK_ONLY)
+  set(hello_source ${CMAKE_SOURCE_DIR}/examples/hello/hello/Hello.java)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/hello.jar
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/hello-classes
+    COMMAND ${KORU_JAVA_HOME}/bin/javac --release 8 -d ${CMAKE_BINARY_DIR}/hello-classes ${hello_source}
+    COMMAND ${KORU_JAVA_HOME}/bin/jar --create --file ${CMAKE_BINARY_DIR}/hello.jar
+            -C ${CMAKE_BINARY_DIR}/hello-classes .
+    DEPENDS ${hello_source}
+    COMMENT "Building the hello-world jar"
+    VERBATIM)
+  add_custom_target(koru_hello_jar ALL DEPENDS ${CMAKE_BINARY_DIR}/hello.jar)
 endif()
