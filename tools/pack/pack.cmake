@@ -72,3 +72,7 @@ if(KORU_PACK_ONLY)
     VERBATIM)
   add_custom_target(koru_hello_jar ALL DEPENDS ${CMAKE_BINARY_DIR}/hello.jar)
 endif()
+
+if(NOT WIN32 AND NOT KORU_PACK_ONLY)
+  include(${CMAKE_SOURCE_DIR}/tests/pack/checks.cmake)
+endif()
