@@ -811,7 +811,7 @@ def main():
     parser.add_argument("names", nargs="*")
     options = parser.parse_args()
     JAVA_HOME = options.java_home
-    PACK = options.pack
+    PACK = os.path.abspath(options.pack) if options.pack else None
     sys.path.insert(0, HERE)
     all_cases = cases()
     if options.list_registry:
