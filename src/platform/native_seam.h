@@ -36,7 +36,8 @@ void clearRegistry();
 
 // --- The launcher's own image ----------------------------------------------------------------
 
-/// Adds a resource that ownResourceData finds (the first one added wins on repeats).
+/// Adds a resource that ownResourceData finds (the first one added wins on repeats). The
+/// stand-in matches the language exactly, without the system's language fallback.
 void addOwnResource(uint16_t type, uint16_t name, uint16_t language, std::vector<uint8_t> data);
 
 /// Removes every resource added by addOwnResource.

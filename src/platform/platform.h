@@ -125,7 +125,8 @@ bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text
 // --- The launcher's own image ----------------------------------------------------------------
 
 /// The data of a resource of the running executable, found by integer type, integer name and
-/// language. The bytes stay valid for the life of the process. False when the image holds no
+/// language (the neutral language 0 leaves the choice to the system's language fallback). The
+/// bytes stay valid for the life of the process. False when the image holds no
 /// such resource or it cannot be loaded; `data` and `size` are then untouched.
 bool ownResourceData(uint16_t type, uint16_t name, uint16_t language, const uint8_t*& data,
                      size_t& size);

@@ -61,15 +61,14 @@ class BuiltInSettings : public SettingsTestFolder {
     SettingsTestFolder::TearDown();
   }
 
-  static void carry(TextView text, uint16_t name = kBuiltInSettingsResourceId,
-                    uint16_t language = kBuiltInSettingsResourceLanguage) {
-    seam::addOwnResource(kBuiltInSettingsResourceType, name, language, utf16le(text));
+  static void carry(TextView text, uint16_t name = kBuiltInSettingsResourceId) {
+    seam::addOwnResource(kBuiltInSettingsResourceType, name, kBuiltInSettingsResourceLanguage,
+                         utf16le(text));
   }
 };
 
-TEST_F(BuiltInSettings, OnlyTheNamedNeutralResourceCounts) {
+TEST_F(BuiltInSettings, OnlyTheNamedResourceCounts) {
   carry(u"[A]\r\nk=other name\r\n", 2);
-  carry(u"[A]\r\nk=English\r\n", kBuiltInSettingsResourceId, 0x0409);
   seam::addOwnResource(3, kBuiltInSettingsResourceId, kBuiltInSettingsResourceLanguage,
                        utf16le(u"[A]\r\nk=icon\r\n"));
   EXPECT_EQ(builtInSettingsText(), u"");

@@ -876,8 +876,9 @@ DIALOG_DESKTOP = "koru-dialog"      # the Wine desktop of the dialog cases
 class DialogCase(Case):
     """One run of koru.exe that finds no runtime and shows the runtime-not-found dialog on a
     virtual display of its own (Xvfb), while dialog_probe.exe reads the dialog and answers it
-    with dialog_action ("cancel", "escape", "close" or "browse" of browse_folder). Other cases
-    keep running without a display. dialog_shows: the lines the probe must write, in order.
+    with dialog_action ("cancel", "escape", "close" or "browse" of browse_folder). With
+    dialog_action "message" the probe instead reads the GUI launcher's error box captioned
+    box_caption and clicks its OK. Other cases keep running without a display. dialog_shows: the lines the probe must write, in order.
     The folder browser does not walk into Wine's Z: drive, so the case folder is also reached
     as {pick} on C: for the run; browse_folder is relative to it."""
     exe: str = "JreDialog.exe"          # the only executable that runs on the dialog's desktop

@@ -4,6 +4,14 @@
 set(KORU_WIN64_DIR "${CMAKE_SOURCE_DIR}/build/win64" CACHE PATH
     "Win64 build folder that holds koru.exe and the end-to-end helpers")
 
+# The two launchers differ in their subsystem alone (read with binutils' objdump).
+find_program(KORU_OBJDUMP x86_64-w64-mingw32-objdump)
+if(KORU_OBJDUMP)
+  add_test(NAME launchers.gui_subsystem
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_launchers.sh ${KORU_OBJDUMP} ${KORU_WIN64_DIR})
+  set_tests_properties(launchers.gui_subsystem PROPERTIES LABELS e2e)
+endif()
+
 find_program(KORU_WINE wine)
 find_program(KORU_PYTHON3 python3)
 if(NOT KORU_WINE OR NOT KORU_PYTHON3)
