@@ -1061,3 +1061,123 @@ CASES.append(DialogCase(
     files=companion("opened"),
     ini={"Java Runtime Environment": dict(NO_RUNTIME, **{"Minimum Version": "17", "Download URL": OPENED})},
     stdout="", status=FAILURE, expect_log=False, check=check_companions("opened", OPENED)))
+
+
+# --- Executables made by koru-pack ---------------------------------------------------------------
+# The native koru-pack makes App.exe in the case folder from the test jar (harness.PackCase); the
+# runtime is the stand-in in the executable's own folder.
+from harness import PackCase  # noqa: E402
+import shutil  # noqa: E402
+import zlib  # noqa: E402
+
+
+def pack_case(**fields):
+    CASES.append(PackCase(**fields))
+
+
+def png_image(size):
+    """A size x size RGBA PNG file."""
+    rows = b"".join(b"\0" + b"".join(bytes((x % 256, y % 256, 128, 255)) for x in range(size))
+                    for y in range(size))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def bitmap_image(size):
+    """A 32-bit icon bitmap: header (height doubled for the mask), pixels, then the AND mask."""
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    mask_row = ((size + 31) // 32) * 4
+    return header + bytes((40, 80, 160, 255)) * (size * size) + b"\0" * (mask_row * size)
+
+
+def icon_file():
+    """An .ico of 16 and 32 px bitmaps and a 256 px PNG (its directory entry says 0 for 256)."""
+    images = [(16, bitmap_image(16)), (32, bitmap_image(32)), (0, png_image(256))]
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, data in images:
+        directory += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return directory + b"".join(data for _, data in images)
+
+
+PACK_RUNTIME = {"bin/java.dll": b"", "bin/server/jvm.dll": JVM}
+PACK_SETTINGS = ("[Java Runtime Environment]\nMain Class=com.example.Other\nVirtual Machine Parameters=-Dfrom=builtin\n"
+                 "[Application]\nCmd=builtin-arg\n")
+PACK_ARGS = ["--main", "com.example.App", "--settings", "pack-settings.ini"]
+
+# With no INI file beside it, the executable runs from its built-in settings alone: --main over the
+# settings file's main class, the embedded jar as the class path, the file's VM parameters and Cmd.
+pack_case(name="pack_builtin_settings_alone", no_ini=True, pack_args=PACK_ARGS,
+          files=dict(PACK_RUNTIME, **{"pack-settings.ini": PACK_SETTINGS}), script="main echo\n", args="a",
+          options=["-Djava.class.path={exe}", "-Dfrom=builtin"], classes=[("com/example/App", True)],
+          args_seen=["a", "builtin-arg"], stdout="a\nbuiltin-arg\n")
+
+# An INI file beside it overrides a built-in value key by key; the others still come from inside.
+pack_case(name="pack_ini_overrides_builtin", pack_args=PACK_ARGS,
+          ini_text="[Java Runtime Environment]\nVirtual Machine Parameters=-Dfrom=ini\n",
+          files=dict(PACK_RUNTIME, **{"pack-settings.ini": PACK_SETTINGS}), script="main echo\n",
+          options=["-Djava.class.path={exe}", "-Dfrom=ini"], classes=[("com/example/App", True)],
+          args_seen=["builtin-arg"], stdout="builtin-arg\n")
+
+# Windows reads the version strings and the icon koru-pack wrote (16 and 32 px bitmaps, a 256 px
+# PNG); the product version defaults to the file version.
+pack_case(name="pack_version_and_icon", no_ini=True,
+          pack_args=["--main", "com.example.App", "--icon", "app.ico", "--file-version", "1.2.3.4",
+                     "--product-name", "Koru E2E", "--company", "Koru Tests", "--description", "Packed under test",
+                     "--copyright", "(c) 2026 Koru \u00e4"],
+          files=dict(PACK_RUNTIME, **{"app.ico": icon_file()}), script="main print ran\n",
+          classes=[("com/example/App", True)], stdout="ran\n",
+          probe=["file-version 1.2.3.4", "product-version 1.2.3.4", "translation 0409 04B0",
+                 "CompanyName=Koru Tests", "FileDescription=Packed under test", "FileVersion=1.2.3.4",
+                 "LegalCopyright=(c) 2026 Koru \u00e4", "OriginalFilename=App.exe", "ProductName=Koru E2E",
+                 "ProductVersion=1.2.3.4", "icons 1", "large 32x32", "small 16x16"])
+
+# Without version options or an icon the executable has neither resource.
+pack_case(name="pack_without_version_or_icon", no_ini=True, pack_args=["--main", "com.example.App"],
+          files=PACK_RUNTIME, script="main print ran\n", classes=[("com/example/App", True)], stdout="ran\n",
+          probe=["no-version-resource", "icons 0"])
+
+# --gui packs koruw.exe: the program runs the same way (its output here goes to the runner's file).
+pack_case(name="pack_gui_launcher", no_ini=True, pack_args=["--main", "com.example.App", "--gui"],
+          files=PACK_RUNTIME, script="main echo\nmain exit 4\n", args="g",
+          options=["-Djava.class.path={exe}"], classes=[("com/example/App", True)], args_seen=["g"],
+          stdout="g\n", status=4)
+
+# Signed with Authenticode after packing, the executable still finds its jar behind the image.
+pack_case(name="pack_signed", no_ini=True, pack_args=["--main", "com.example.App", "--file-version", "2.0.0.0"],
+          sign=True, files=PACK_RUNTIME, script="main echo\n", args="signed",
+          options=["-Djava.class.path={exe}"], classes=[("com/example/App", True)], args_seen=["signed"],
+          stdout="signed\n")
+
+
+def same_as_native_pack(run):
+    """koru-pack.exe under Wine wrote the very bytes the native koru-pack writes."""
+    import harness
+    native = os.path.join(run.folder, "native")
+    os.makedirs(native)
+    shutil.copyfile(os.path.join(run.folder, "app.jar"), os.path.join(native, "app.jar"))
+    shutil.copyfile(os.path.join(run.folder, "app.ico"), os.path.join(native, "app.ico"))
+    harness.run_native([harness.pack_tool(), "app.jar", "-o", "Out.exe", "--main", "com.example.App", "--icon",
+                        "app.ico", "--file-version", "3.2.1.0", "--gui"], native)
+    made = os.path.join(run.folder, "Out.exe")
+    if not os.path.exists(made):
+        return ["koru-pack.exe wrote no Out.exe"]
+    with open(made, "rb") as a, open(os.path.join(native, "Out.exe"), "rb") as b:
+        return [] if a.read() == b.read() else ["Out.exe of koru-pack.exe differs from the native koru-pack's"]
+
+
+# koru-pack.exe, the packer for Windows, packs under Wine exactly as the native one does, and
+# reports bad input the same way.
+pack_case(name="pack_exe_under_wine", launcher="koru-pack.exe", exe="koru-pack.exe", no_ini=True,
+          files={"app.ico": icon_file()},
+          args="app.jar -o Out.exe --main com.example.App --icon app.ico --file-version 3.2.1.0 --gui",
+          expect_log=False, check=same_as_native_pack)
+pack_case(name="pack_exe_bad_input_under_wine", launcher="koru-pack.exe", exe="koru-pack.exe", no_ini=True,
+          args="missing.jar -o Out.exe", status=1, expect_log=False,
+          stderr_has=("koru-pack: cannot read jar missing.jar: No such file or directory\r\n",),
+          files_after={"Out.exe": None})

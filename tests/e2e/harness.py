@@ -819,17 +819,19 @@ def cases():
 
 
 def main():
-    global JAVA_HOME
+    global JAVA_HOME, PACK
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--list-registry", action="store_true")
     parser.add_argument("--win64-dir")
     parser.add_argument("--work-dir")
     parser.add_argument("--java-home", default=JAVA_HOME)
+    parser.add_argument("--pack", help="the native koru-pack, for the cases of executables it makes")
     parser.add_argument("action", nargs="?", choices=["setup", "run", "cleanup"])
     parser.add_argument("names", nargs="*")
     options = parser.parse_args()
     JAVA_HOME = options.java_home
+    PACK = os.path.abspath(options.pack) if options.pack else None
     sys.path.insert(0, HERE)
     all_cases = cases()
     if options.list_registry:
@@ -978,6 +980,86 @@ _uses_registry_without_dialog = uses_registry
 def uses_registry(case):
     # Every dialog case searches the registry before the dialog appears.
     return isinstance(case, DialogCase) or _uses_registry_without_dialog(case)
+
+
+# ------------------------------------------------------------------------------------------------
+# Executables made by koru-pack
+
+PACK = None                         # the native koru-pack (--pack)
+VERSION_PROBE = "version_probe.exe"  # reads version strings and icons as Windows does (tests/e2e/win)
+
+
+@dataclass
+class PackCase(Case):
+    """A case whose executable koru-pack makes: after the layout (files, INI), the native
+    koru-pack runs in the case folder as "koru-pack app.jar -o <exe> <pack_args>", with the test
+    jar as app.jar beside it. sign: the result is then signed with osslsigncode and a self-signed
+    certificate made by openssl. probe: the lines version_probe.exe must write for the exe."""
+    base_files: bool = False
+    pack_args: Optional[list] = None    # None: koru-pack does not run (the exe is case.launcher)
+    sign: bool = False
+    probe: Optional[list] = None
+
+
+def pack_tool():
+    if not PACK or not os.path.exists(PACK):
+        raise RuntimeError("koru-pack is missing (%s): build the native build" % PACK)
+    return PACK
+
+
+def run_native(command, folder):
+    result = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=120)
+    if result.returncode != 0:
+        raise RuntimeError("%s failed (%d): %s" % (" ".join(command), result.returncode,
+                                                   result.stdout.decode(errors="replace")))
+
+
+_lay_out_without_pack = Harness.lay_out
+
+
+def lay_out_with_pack(self, case, folder, fill):
+    files = _lay_out_without_pack(self, case, folder, fill)
+    if isinstance(case, PackCase):
+        shutil.copyfile(build_jar(self.work_dir, self.java_home), os.path.join(folder, "app.jar"))
+        if case.pack_args is not None:
+            run_native([pack_tool(), "app.jar", "-o", case.exe] + case.pack_args, folder)
+        if case.sign:
+            run_native(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem",
+                        "-out", "cert.pem", "-days", "2", "-subj", "/CN=Koru E2E"], folder)
+            run_native(["osslsigncode", "sign", "-certs", "cert.pem", "-key", "key.pem", "-in", case.exe,
+                        "-out", "signed.tmp"], folder)
+            os.replace(os.path.join(folder, "signed.tmp"), os.path.join(folder, case.exe))
+    return files
+
+
+Harness.lay_out = lay_out_with_pack
+
+_run_case_without_probe = Harness.run_case
+
+
+def run_case_with_probe(self, case):
+    run = _run_case_without_probe(self, case)
+    if isinstance(case, PackCase) and case.probe is not None:
+        output = os.path.join(run.folder, "probe.txt")
+        self.wine.run("wine", self.tool(VERSION_PROBE), run.fill("{exe}"), win_path(output),
+                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        seen = open(output, encoding="utf-8").read().splitlines() if os.path.exists(output) else ["<no probe.txt>"]
+        expect(run.problems, "what Windows reads of the version resource and icons (probe.txt)",
+               [run.fill(line) for line in case.probe], seen)
+    return run
+
+
+Harness.run_case = run_case_with_probe
+
+_check_run_without_probe = check_run
+
+
+def check_run(run):
+    problems = _check_run_without_probe(run)
+    if isinstance(run.case, PackCase):
+        problems = list(run.problems) + problems
+    return problems
 
 
 if __name__ == "__main__":

@@ -38,7 +38,7 @@ endif()
 string(REPLACE "\n" ";" koru_e2e_registry_cases "${koru_e2e_registry_cases}")
 
 set(koru_e2e_command ${KORU_PYTHON3} ${KORU_E2E_HARNESS} --win64-dir ${KORU_WIN64_DIR}
-    --work-dir ${CMAKE_BINARY_DIR}/e2e --java-home ${KORU_JAVA_HOME})
+    --work-dir ${CMAKE_BINARY_DIR}/e2e --java-home ${KORU_JAVA_HOME} --pack ${CMAKE_BINARY_DIR}/koru-pack)
 add_test(NAME e2e.setup COMMAND ${koru_e2e_command} setup)
 set_tests_properties(e2e.setup PROPERTIES FIXTURES_SETUP koru_wine LABELS e2e TIMEOUT 600)
 add_test(NAME e2e.cleanup COMMAND ${koru_e2e_command} cleanup)
