@@ -3,11 +3,22 @@
 # helpers.
 enable_language(RC)
 
-add_library(koru_launcher OBJECT ${KORU_SOURCES})
+set(KORU_LAUNCHER_SOURCES ${KORU_SOURCES})
+list(FILTER KORU_LAUNCHER_SOURCES EXCLUDE REGEX "/support/utf8\\.cpp$")
+add_library(koru_launcher OBJECT ${KORU_LAUNCHER_SOURCES})
 target_include_directories(koru_launcher PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/cmake/jni_win)
 target_include_directories(koru_launcher SYSTEM PRIVATE ${KORU_JAVA_HOME}/include)
 target_compile_definitions(koru_launcher PRIVATE UNICODE _UNICODE)
-target_compile_options(koru_launcher PRIVATE ${KORU_WARNINGS} -fno-strict-aliasing $<$<CONFIG:Release>:-Os>)
+# Small by construction: no exceptions and no run-time type information (nothing in the launcher
+# throws or catches; failure_win.cpp ends the process for the standard library's failures, so
+# their run time stays out), unused sections dropped at the link, and link-time optimisation.
+# GCC 12's LTO fails inside the compiler without -fno-tree-dse -fno-ipa-modref, and loses local
+# clones between partitions on this target, hence a single partition.
+set(KORU_LAUNCHER_OPTIMIZE "$<$<CONFIG:Release>:-Os;-flto;-fno-tree-dse;-fno-ipa-modref>")
+target_compile_options(koru_launcher PRIVATE ${KORU_WARNINGS} -fno-strict-aliasing -fno-exceptions -fno-rtti
+                       -ffunction-sections -fdata-sections ${KORU_LAUNCHER_OPTIMIZE})
+set(KORU_LAUNCHER_LINK_OPTIONS -static -s -Wl,--gc-sections ${KORU_LAUNCHER_OPTIMIZE}
+    "$<$<CONFIG:Release>:-flto-partition=one>")
 # The user-side, shell, COM and registry DLLs are delay-loaded: most starts need none of them
 # (the dialog, single-instance mode, the registry search and the service do), and loading user32
 # alone costs more than the whole launch otherwise.
@@ -27,7 +38,7 @@ add_custom_target(koru_delay_imports DEPENDS ${KORU_DELAY_LIBRARIES})
 
 foreach(launcher koru koruw)
   add_executable(${launcher} $<TARGET_OBJECTS:koru_launcher> ${CMAKE_SOURCE_DIR}/src/koru.rc)
-  target_link_options(${launcher} PRIVATE -static -s)
+  target_link_options(${launcher} PRIVATE ${KORU_LAUNCHER_LINK_OPTIONS})
   add_dependencies(${launcher} koru_delay_imports)
   target_link_libraries(${launcher} PRIVATE ${KORU_DELAY_LIBRARIES} kernel32 comctl32 uuid)
   set_target_properties(${launcher} PROPERTIES OUTPUT_NAME ${launcher} SUFFIX ".exe")

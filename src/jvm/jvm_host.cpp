@@ -185,7 +185,7 @@ bool createJvm(JavaLauncher& launcher) {
   // The option strings stay owned by jvmOptions; only the array is built here.
   std::vector<JavaVMOption> options;
   options.reserve(launcher.jvmOptions.size() + 2);
-  for (std::string& option : launcher.jvmOptions) options.push_back({option.data(), nullptr});
+  for (NarrowText& option : launcher.jvmOptions) options.push_back({option.data(), nullptr});
   options.push_back({abortName, reinterpret_cast<void*>(&jvmAbortHook)});
   options.push_back({exitName, reinterpret_cast<void*>(&jvmExitHook)});
 

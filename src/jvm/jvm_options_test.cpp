@@ -40,8 +40,9 @@ class OptionAssemblyTest : public ::testing::Test {
     if (!assembled) return "(failed) " + output;
     EXPECT_EQ(output, "");
     const std::string prefix = "-Djava.class.path=";
-    EXPECT_EQ(launcher.jvmOptions[0].substr(0, prefix.size()), prefix);
-    return launcher.jvmOptions[0].substr(prefix.size());
+    std::string option(launcher.jvmOptions[0].view());
+    EXPECT_EQ(option.substr(0, prefix.size()), prefix);
+    return option.substr(prefix.size());
   }
 
   std::string f() const { return toUtf8(scratch_.folder()); }

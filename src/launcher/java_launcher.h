@@ -19,7 +19,7 @@ class JvmExitListener;
 struct SingleInstanceBlock;
 
 /// Narrow option strings in the thread's ANSI code page, handed to JNI_CreateJavaVM.
-using JvmOptionList = std::vector<std::string>;
+using JvmOptionList = std::vector<NarrowText>;
 
 class JavaLauncher {
  public:

@@ -42,7 +42,7 @@ bool isWindowsNt();
 
 /// UTF-16 to narrow text in the thread's ANSI code page; unmapped characters become the code
 /// page's default character.
-std::string toNarrow(TextView text);
+NarrowText toNarrow(TextView text);
 Text fromNarrow(std::string_view text);
 
 // --- Environment -----------------------------------------------------------------------------

@@ -55,7 +55,7 @@ uint64_t totalPhysicalMemory() { return gTotalPhysical; }
 uint64_t availableVirtualMemory() { return gAvailableVirtual; }
 bool isWindowsNt() { return gWindowsNt; }
 
-std::string toNarrow(TextView text) { return toUtf8(text); }
+NarrowText toNarrow(TextView text) { return toUtf8(text); }
 Text fromNarrow(std::string_view text) { return fromUtf8(text); }
 
 Text environmentVariable(TextView name) {

@@ -56,12 +56,12 @@ bool isWindowsNt() {
 #pragma GCC diagnostic pop
 }
 
-std::string toNarrow(TextView text) {
-  if (text.empty()) return std::string();
+NarrowText toNarrow(TextView text) {
+  if (text.empty()) return NarrowText();
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
   int length = static_cast<int>(text.size());
   int count = WideCharToMultiByte(CP_THREAD_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(count), '\0');
+  NarrowText narrow(static_cast<size_t>(count));
   WideCharToMultiByte(CP_THREAD_ACP, 0, wide, length, narrow.data(), count, nullptr, nullptr);
   return narrow;
 }

@@ -66,10 +66,13 @@ Text formatMessage(uint16_t id, std::initializer_list<FormatArgument> arguments)
 }
 
 void reportError(TextView message) {
-  std::string narrow = toNarrow(message);
-  // One formatted call per line keeps lines from different threads whole; the flush keeps the
-  // line ahead of anything the JVM writes to the same handle afterwards.
-  std::printf("Error: %s \n", narrow.c_str());
+  // The line is built whole and written with one call, which holds the stream's lock, so lines
+  // from different threads never mix; the flush keeps the line ahead of anything the JVM writes
+  // to the same handle afterwards. As with a C string, the message ends at a zero unit.
+  Text line = u"Error: ";
+  line += message.substr(0, message.find(u'\0'));
+  line += u" \n";
+  std::fputs(toNarrow(line).c_str(), stdout);
   std::fflush(stdout);
   // The GUI launcher has no console in which anyone would see the line (it still goes to any
   // standard output its starter gave it), so it also shows the message in a box, titled with

@@ -63,7 +63,35 @@ struct FormatArgument {
 /// matching argument is written as it stands.
 Text formatText(TextView format, std::initializer_list<FormatArgument> arguments);
 
-/// UTF-8 <-> UTF-16 for tests, diagnostics and the native stand-in of the platform seam.
+/// Narrow text at the edges (the console line, JVM options): bytes in the thread's ANSI code
+/// page (UTF-8 in the native stand-in), always followed by a zero that size() does not count.
+/// The launcher holds narrow text in this rather than std::string, whose instantiations in the
+/// standard library would bring its exception run time into the executable.
+class NarrowText {
+ public:
+  NarrowText() : bytes_(1, '\0') {}
+  /// `count` zero bytes, to be filled through data().
+  explicit NarrowText(size_t count) : bytes_(count + 1, '\0') {}
+  NarrowText(std::string_view text);
+  NarrowText(const char* text) : NarrowText(std::string_view(text)) {}
+  /// For callers that hold a std::string (the tests and the native stand-in).
+  NarrowText(const std::string& text) : NarrowText(std::string_view(text)) {}
+
+  char* data() { return bytes_.data(); }
+  const char* c_str() const { return bytes_.data(); }
+  size_t size() const { return bytes_.size() - 1; }
+  bool empty() const { return size() == 0; }
+  std::string_view view() const { return std::string_view(bytes_.data(), size()); }
+
+  friend bool operator==(const NarrowText& a, const NarrowText& b) { return a.view() == b.view(); }
+  friend bool operator!=(const NarrowText& a, const NarrowText& b) { return !(a == b); }
+
+ private:
+  std::vector<char> bytes_;
+};
+
+/// UTF-8 <-> UTF-16 for the packer, the tests and the native stand-in of the platform seam
+/// (utf8.cpp; not part of the launcher).
 std::string toUtf8(TextView text);
 Text fromUtf8(std::string_view text);
 

@@ -12,7 +12,8 @@ list(FILTER pack_tests INCLUDE REGEX "_test\\.cpp$")
 list(FILTER pack_sources EXCLUDE REGEX "(_test|pack_main|embedded_launchers)\\.cpp$")
 
 if(WIN32 OR KORU_PACK_ONLY)
-  add_library(koru_pack_core STATIC ${pack_sources} ${CMAKE_SOURCE_DIR}/src/support/text.cpp)
+  add_library(koru_pack_core STATIC ${pack_sources} ${CMAKE_SOURCE_DIR}/src/support/text.cpp
+              ${CMAKE_SOURCE_DIR}/src/support/utf8.cpp)
   target_include_directories(koru_pack_core PUBLIC ${CMAKE_SOURCE_DIR}/src ${pack_dir})
   target_compile_options(koru_pack_core PUBLIC ${KORU_WARNINGS} $<$<CONFIG:Release>:-O2>)
 else()
