@@ -45,6 +45,10 @@ bool isWindowsNt();
 NarrowText toNarrow(TextView text);
 Text fromNarrow(std::string_view text);
 
+/// Narrow text in the system's ANSI code page (not the thread's), as the profile functions read
+/// an INI file without a byte-order mark.
+Text fromSystemCodePage(std::string_view text);
+
 // --- Environment -----------------------------------------------------------------------------
 
 /// The value of a variable; an unset variable gives an empty text.
@@ -78,6 +82,10 @@ bool readFileBytes(TextView path, uint64_t offset, size_t count, std::vector<uin
 /// Reads the first bytes of a file, at most `maxCount` of them (fewer when the file is
 /// shorter); false when the file cannot be opened or read.
 bool readFileStart(TextView path, size_t maxCount, std::vector<uint8_t>& bytes);
+
+/// Reads a whole file; false when it cannot be opened or read. Others may read and write the
+/// file meanwhile, as with the profile functions.
+bool readWholeFile(TextView path, std::vector<uint8_t>& bytes);
 
 // --- Profile (INI) files ---------------------------------------------------------------------
 // These keep the counting rules of the Win32 profile functions: a value cut to fit answers

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/platform.h"
@@ -57,6 +58,7 @@ bool isWindowsNt() { return gWindowsNt; }
 
 NarrowText toNarrow(TextView text) { return toUtf8(text); }
 Text fromNarrow(std::string_view text) { return fromUtf8(text); }
+Text fromSystemCodePage(std::string_view text) { return fromUtf8(text); }
 
 Text environmentVariable(TextView name) {
   const char* value = std::getenv(toUtf8(name).c_str());
@@ -140,6 +142,16 @@ bool readFileBytes(TextView path, uint64_t offset, size_t count, std::vector<uin
   std::vector<uint8_t> buffer(count);
   file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(count));
   if (static_cast<size_t>(file.gcount()) != count) return false;
+  bytes = std::move(buffer);
+  return true;
+}
+
+bool readWholeFile(TextView path, std::vector<uint8_t>& bytes) {
+  std::ifstream file(native(path), std::ios::binary);
+  if (!file) return false;
+  std::vector<uint8_t> buffer((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // A folder opens but cannot be read.
+  if (file.bad()) return false;
   bytes = std::move(buffer);
   return true;
 }

@@ -75,6 +75,15 @@ Text fromNarrow(std::string_view text) {
   return wide;
 }
 
+Text fromSystemCodePage(std::string_view text) {
+  if (text.empty()) return Text();
+  int length = static_cast<int>(text.size());
+  int count = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+  Text wide(static_cast<size_t>(count), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), length, W(wide.data()), count);
+  return wide;
+}
+
 Text environmentVariable(TextView name) {
   Text key(name);
   DWORD size = GetEnvironmentVariableW(W(key), nullptr, 0);
@@ -148,6 +157,24 @@ bool readFileStart(TextView path, size_t maxCount, std::vector<uint8_t>& bytes) 
   std::vector<uint8_t> buffer(maxCount);
   DWORD read = 0;
   if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(maxCount), &read, nullptr)) {
+    return false;
+  }
+  buffer.resize(read);
+  bytes = std::move(buffer);
+  return true;
+}
+
+bool readWholeFile(TextView path, std::vector<uint8_t>& bytes) {
+  UniqueFile file(CreateFileW(W(Text(path)), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
+  std::vector<uint8_t> buffer(static_cast<size_t>(size.QuadPart));
+  DWORD read = 0;
+  if (!buffer.empty() &&
+      !ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
     return false;
   }
   buffer.resize(read);

@@ -83,12 +83,11 @@ bool readLauncherSettings(JavaLauncher& launcher) {
   if (!settingsFilePath(path)) return false;
 
   // The product's identity comes from the settings file alone: no built-in value, no append
-  // section.
-  IniSettingsStore plain(path);
-  launcher.productCode = readSetting(plain, kSectionProduct, u"Product Code");
-  launcher.productName = readSetting(plain, kSectionProduct, u"Product Name");
-
+  // section. One object serves both kinds of lookup, so the file is read once.
   LayeredSettings settings(path);
+  launcher.productCode = settings.fileValue(kSectionProduct, u"Product Code");
+  launcher.productName = settings.fileValue(kSectionProduct, u"Product Name");
+
   fillBuiltInSettings(settings);
 
   readVersionLimits(settings, launcher);

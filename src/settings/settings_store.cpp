@@ -31,15 +31,19 @@ bool isSectionHeader(TextView line) {
 IniSettingsStore::IniSettingsStore(Text path) : path_(std::move(path)) {}
 
 void IniSettingsStore::readValue(TextView section, TextView key, Text& value) {
-  // A count of size - 1 means the value may have been cut to fit: ask again with more room.
+  value = fileValue(section, key);
+}
+
+Text IniSettingsStore::fileValue(TextView section, TextView key) {
+  if (!loaded_) {
+    file_ = ProfileFile::read(path_);
+    loaded_ = true;
+  }
+  // The profile functions' buffer rule: a count of size - 1 means the value may have been cut
+  // to fit, so it is asked again with twice the room.
   for (uint32_t size = kFirstBufferSize;; size *= 2) {
-    Text buffer(size, u'\0');
-    uint32_t count = readProfileString(section, key, path_, buffer.data(), size);
-    if (count != size - 1) {
-      buffer.resize(count < size ? count : 0);
-      value = std::move(buffer);
-      return;
-    }
+    Text value = file_.readString(section, key, size);
+    if (value.size() != size - 1) return value;
   }
 }
 
@@ -65,6 +69,7 @@ void IniSettingsStore::listSections(TextList& sections) {
 }
 
 bool IniSettingsStore::writeValue(TextView section, TextView key, TextView value) {
+  loaded_ = false;
   return writeProfileString(section, key, value, path_);
 }
 

@@ -2,6 +2,7 @@
 // joins them with the INI file's "+" append sections.
 #pragma once
 
+#include "settings/profile_file.h"
 #include "support/text.h"
 
 namespace koru {
@@ -16,18 +17,28 @@ class SettingsStore {
   virtual bool writeValue(TextView section, TextView key, TextView value) = 0;
 };
 
-/// One INI file read through the profile functions (names match without regard to case).
+/// One INI file, looked up by the rules of the profile functions (names match without regard to
+/// case). The file is read once, at the first lookup, and answers every later lookup of this
+/// object from memory; a store lives for one settings reader, so the next reader sees the file
+/// as it is then. Section names are listed, and values written, through the profile functions.
 class IniSettingsStore : public SettingsStore {
  public:
   explicit IniSettingsStore(Text path);
   /// The value, or empty for an absent key, section or file; long values are read in full.
   void readValue(TextView section, TextView key, Text& value) override;
   void listSections(TextList& sections) override;
+  /// Writes through WritePrivateProfileStringW; later lookups read the file again.
   bool writeValue(TextView section, TextView key, TextView value) override;
   const Text& path() const { return path_; }
 
+  /// The value in the INI file alone, as readValue of this class answers it, also when this
+  /// object is part of a LayeredSettings.
+  Text fileValue(TextView section, TextView key);
+
  private:
   Text path_;
+  ProfileFile file_;
+  bool loaded_ = false;
 };
 
 struct OverlayEntry {

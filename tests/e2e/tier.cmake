@@ -52,3 +52,14 @@ foreach(name ${koru_e2e_cases})
     endif()
   endif()
 endforeach()
+
+# The in-memory INI reader held against the real profile functions, row by row of the table the
+# native unit test also runs (tests/e2e/win/profile_probe.cpp), in the fixture's prefix.
+set(koru_profile_folder ${CMAKE_BINARY_DIR}/e2e/profile-rules)
+string(REPLACE "/" "\\" koru_profile_folder_win "Z:${koru_profile_folder}")
+add_test(NAME e2e.profile_rules
+         COMMAND sh -c "mkdir -p \"$1\" && exec wine \"$2\" \"$3\"" profile_rules ${koru_profile_folder}
+                 ${KORU_WIN64_DIR}/profile_probe.exe ${koru_profile_folder_win})
+set_tests_properties(e2e.profile_rules PROPERTIES FIXTURES_REQUIRED koru_wine LABELS e2e TIMEOUT 180
+                     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/e2e/prefix;WINEDEBUG=-all;LANG=C.UTF-8;LC_ALL=C.UTF-8;WINEDLLOVERRIDES=mscoree,mshtml="
+                     ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
