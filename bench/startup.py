@@ -1,105 +1,171 @@
 #!/usr/bin/env python3
-"""Start-up benchmark of koru.exe under Wine.
+"""Start-up benchmark of koru.exe under Wine, next to a minimal JNI host and a program that does
+nothing.
 
 Measures, inside Wine, the wall time from CreateProcessW to the end of the process for
-  koru.exe   finding the stand-in JVM through "JRE Path", loading it, assembling the options,
-             creating the JVM on the Java main thread, running an empty main, detaching and
-             destroying the JVM (the stand-in returns at once from every call, logs nothing);
-  trivial.exe a program of the same toolchain and flags that does nothing,
-and prints the median of each over the same number of runs, and their ratio. It prints figures
-only and asserts no timing; it fails only when a koru.exe run does not end with status 0.
+  trivial.exe   a program of koru.exe's toolchain and flags that does nothing;
+  jni_host.exe  the minimal JNI host of bench/jni_host.c: loads the same stand-in jvm.dll by its
+                path, creates the JVM with the options koru.exe passes (read from the stand-in's
+                log of one koru.exe run) and the "exit" and "abort" hooks, calls the empty main,
+                destroys the JVM;
+  koru.exe      copied as App.exe beside App.ini, which names the stand-in runtime through
+                "JRE Path": reads its settings, finds the runtime, loads it, assembles the
+                options, creates the JVM on the Java main thread, runs the empty main, detaches
+                and destroys the JVM.
+The stand-in returns at once from every call and logs nothing while measured. The programs run in
+interleaved rounds (each round runs each program --per-round times, in an order that rotates
+from round to round), everything pinned to one core (taskset), the wineserver on the same core.
+It prints each median, the ratios koru/host and host/trivial, and koru.exe's size. It prints
+figures only and asserts no timing; it fails only when a run does not end with status 0.
 
-  bench/startup.py [--win64-dir build/win64] [--runs 30] [--work-dir DIR] [--keep]
+  bench/startup.py [--win64-dir build/win64] [--rounds 50] [--per-round 2] [--core 1]
+                   [--work-dir DIR] [--keep]
 
-Needs the win64 build (koru.exe, runner.exe, trivial.exe, jvm.dll).
+Needs the win64 build (koru.exe, runner.exe, trivial.exe, jni_host.exe, jvm.dll) and taskset.
 """
 
 import argparse
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from harness import Wine, escape_value, win_path  # noqa: E402
+from harness import StandInLog, Wine, escape_value, win_path  # noqa: E402
 
 APP_INI = ("[Java Runtime Environment]\r\nJRE Path={dir}\\rt\r\nMain Class=Main\r\n"
            "[Class Path]\r\nClass Path=\\classes\r\n")
+TOOLS = ("koru.exe", "runner.exe", "trivial.exe", "jni_host.exe", "jvm.dll")
 
 
-def lay_out(win64_dir, folder):
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(os.path.join(folder, "rt", "bin", "server"))
-    os.makedirs(os.path.join(folder, "classes"))
-    shutil.copyfile(os.path.join(win64_dir, "koru.exe"), os.path.join(folder, "App.exe"))
-    shutil.copyfile(os.path.join(win64_dir, "trivial.exe"), os.path.join(folder, "trivial.exe"))
-    shutil.copyfile(os.path.join(win64_dir, "jvm.dll"), os.path.join(folder, "rt", "bin", "server", "jvm.dll"))
-    with open(os.path.join(folder, "rt", "bin", "server", "jvm.script"), "w") as f:
-        f.write("log off\n")
-    open(os.path.join(folder, "classes", "Main.class"), "wb").close()
-    with open(os.path.join(folder, "App.ini"), "w", newline="") as f:
-        f.write(APP_INI.replace("{dir}", win_path(folder)))
+class Bench:
+    def __init__(self, win64_dir, work_dir, core):
+        self.win64_dir = win64_dir
+        self.wine = Wine(work_dir)
+        self.pin = ["taskset", "-c", str(core)]
+        self.folder = os.path.join(work_dir, "app")
+        self.server = os.path.join(self.folder, "rt", "bin", "server")
+
+    def start(self):
+        # The server, and the waiting process that keeps Wine's own background processes for the
+        # whole run, start pinned to the same core as the programs.
+        self.wine.start_server(pin=self.pin)
+
+    def stop(self):
+        self.wine.stop_server()
+
+    def lay_out(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.server)
+        os.makedirs(os.path.join(self.folder, "classes"))
+        for tool, name in (("koru.exe", "App.exe"), ("trivial.exe", "trivial.exe"),
+                           ("jni_host.exe", "jni_host.exe")):
+            shutil.copyfile(os.path.join(self.win64_dir, tool), os.path.join(self.folder, name))
+        shutil.copyfile(os.path.join(self.win64_dir, "jvm.dll"), os.path.join(self.server, "jvm.dll"))
+        open(os.path.join(self.folder, "classes", "Main.class"), "wb").close()
+        with open(os.path.join(self.folder, "App.ini"), "w", newline="") as f:
+            f.write(APP_INI.replace("{dir}", win_path(self.folder)))
+
+    def set_logging(self, on):
+        with open(os.path.join(self.server, "jvm.script"), "w") as f:
+            f.write("" if on else "log off\n")
+
+    def koru_options(self):
+        """The option strings koru.exe hands the JVM, hooks left out, from one logged run."""
+        self.set_logging(True)
+        log_path = os.path.join(self.server, "jvm.log")
+        if os.path.exists(log_path):
+            os.remove(log_path)
+        self.measure("App.exe", ["App.exe"], 1)
+        with open(log_path, encoding="utf-8") as f:
+            log = StandInLog(f.read())
+        os.remove(log_path)
+        self.set_logging(False)
+        return [text for text, hook in log.options if not hook]
+
+    def measure(self, tag, arguments, runs):
+        """Runs the program `runs` times in one runner.exe; answers [(status, microseconds)]."""
+        exe = win_path(os.path.join(self.folder, arguments[0]))
+        status_path = os.path.join(self.folder, tag + ".times")
+        request_path = os.path.join(self.folder, tag + ".request")
+        command_line = subprocess.list2cmdline([exe] + arguments[1:])
+        with open(request_path, "w") as f:
+            f.write("exe %s\ncmd %s\ncwd %s\nrepeat %d\nstatus %s\n" % (
+                escape_value(exe), escape_value(command_line), escape_value(win_path(self.folder)), runs,
+                escape_value(win_path(status_path))))
+        with open(os.path.join(self.folder, tag + ".out"), "ab") as out:
+            self.wine.run(*self.pin, "wine", os.path.join(self.win64_dir, "runner.exe"), win_path(request_path),
+                          stdin=subprocess.DEVNULL, stdout=out, stderr=out, timeout=600, check=True)
+        # One run alone records its status without a time.
+        with open(status_path) as f:
+            samples = [(int(fields[0], 16), int(fields[1]) if len(fields) > 1 else 0)
+                       for fields in (line.split() for line in f) if fields]
+        failed = [status for status, _ in samples if status != 0]
+        if failed:
+            sys.exit("%s did not run the empty main: exit status 0x%08X (see %s.out)" % (tag, failed[0], tag))
+        return samples
 
 
-def measure(wine, win64_dir, folder, exe, runs):
-    """Runs exe `runs` times in one runner.exe; answers [(status, microseconds)]."""
-    exe_win = win_path(os.path.join(folder, exe))
-    status_path = os.path.join(folder, exe + ".times")
-    request_path = os.path.join(folder, exe + ".request")
-    with open(request_path, "w") as f:
-        f.write("exe %s\ncmd %s\ncwd %s\nrepeat %d\nstatus %s\n" % (
-            escape_value(exe_win), escape_value('"%s"' % exe_win), escape_value(win_path(folder)), runs,
-            escape_value(win_path(status_path))))
-    with open(os.path.join(folder, exe + ".out"), "wb") as out:
-        wine.run("wine", os.path.join(win64_dir, "runner.exe"), win_path(request_path),
-                 stdin=None, stdout=out, stderr=out, timeout=600, check=True)
-    with open(status_path) as f:
-        return [(int(status, 16), int(micros)) for status, micros in (line.split() for line in f if line.strip())]
+def median_ms(samples):
+    return statistics.median(micros for _, micros in samples) / 1000.0
 
 
 def describe(name, samples):
     times = sorted(micros / 1000.0 for _, micros in samples)
-    median = statistics.median(times)
-    print("%-12s median %7.2f ms   min %7.2f   max %7.2f   (%d runs)" % (name, median, times[0], times[-1], len(times)))
-    return median
+    print("%-13s median %7.2f ms   min %7.2f   max %7.2f   (%d runs)" % (
+        name, statistics.median(times), times[0], times[-1], len(times)))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--win64-dir", default=os.path.join(ROOT, "build", "win64"))
-    parser.add_argument("--runs", type=int, default=30)
+    parser.add_argument("--rounds", type=int, default=50)
+    parser.add_argument("--per-round", type=int, default=2, help="runs of each program in one round")
+    parser.add_argument("--core", type=int, default=1, help="the CPU everything is pinned to")
     parser.add_argument("--work-dir", default="/tmp/koru-bench-%d" % os.getuid())
-    parser.add_argument("--keep", action="store_true", help="keep the prefix and the server for the next run")
+    parser.add_argument("--keep", action="store_true", help="keep the prefix for the next run")
     options = parser.parse_args()
     win64_dir = os.path.abspath(options.win64_dir)
-    for tool in ("koru.exe", "runner.exe", "trivial.exe", "jvm.dll"):
+    for tool in TOOLS:
         if not os.path.exists(os.path.join(win64_dir, tool)):
             sys.exit("%s is missing in %s: build the win64 build first" % (tool, win64_dir))
+    if shutil.which("taskset") is None:
+        sys.exit("taskset is missing (util-linux)")
 
-    wine = Wine(os.path.abspath(options.work_dir))
-    wine.start_server()
+    bench = Bench(win64_dir, os.path.abspath(options.work_dir), options.core)
+    bench.start()
     try:
-        folder = os.path.join(wine.work_dir, "app")
-        lay_out(win64_dir, folder)
+        bench.lay_out()
+        jvm = win_path(os.path.join(bench.server, "jvm.dll"))
+        programs = [
+            ("trivial.exe", ["trivial.exe"]),
+            ("jni_host.exe", ["jni_host.exe", jvm, "Main"] + bench.koru_options()),
+            ("koru.exe", ["App.exe"]),
+        ]
+        samples = {name: [] for name, _ in programs}
         # Warm the file cache and Wine's own start-up before anything is counted.
-        measure(wine, win64_dir, folder, "App.exe", 3)
-        measure(wine, win64_dir, folder, "trivial.exe", 3)
-        koru = measure(wine, win64_dir, folder, "App.exe", options.runs)
-        trivial = measure(wine, win64_dir, folder, "trivial.exe", options.runs)
+        for name, arguments in programs:
+            bench.measure(name, arguments, 3)
+        for round_number in range(options.rounds):
+            shift = round_number % len(programs)
+            for name, arguments in programs[shift:] + programs[:shift]:
+                samples[name] += bench.measure(name, arguments, options.per_round)
     finally:
+        bench.stop()
         if not options.keep:
-            wine.stop_server()
-            shutil.rmtree(wine.work_dir, ignore_errors=True)
+            shutil.rmtree(bench.wine.work_dir, ignore_errors=True)
 
-    failed = [status for status, _ in koru if status != 0]
-    if failed:
-        sys.exit("koru.exe did not run the empty main: exit status 0x%08X" % failed[0])
-    print("Start-up under Wine, from CreateProcessW to the end of the process:")
-    koru_median = describe("koru.exe", koru)
-    trivial_median = describe("trivial.exe", trivial)
-    print("ratio        %.2f (koru.exe / trivial.exe); koru.exe's own share %.2f ms" % (
-        koru_median / trivial_median, koru_median - trivial_median))
+    print("Start-up under Wine, from CreateProcessW to the end of the process, pinned to CPU %d "
+          "(%d rounds of %d runs each):" % (options.core, options.rounds, options.per_round))
+    for name, _ in programs:
+        describe(name, samples[name])
+    koru, host, trivial = (median_ms(samples[name]) for name in ("koru.exe", "jni_host.exe", "trivial.exe"))
+    print("koru/host     %.2f   (koru.exe %.2f ms over the minimal JNI host)" % (koru / host, koru - host))
+    print("host/trivial  %.2f   (the JNI host %.2f ms over a program that does nothing)" % (
+        host / trivial, host - trivial))
+    print("koru.exe      %d bytes" % os.path.getsize(os.path.join(win64_dir, "koru.exe")))
     return 0
 
 

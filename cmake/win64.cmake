@@ -46,7 +46,8 @@ endforeach()
 target_link_options(koruw PRIVATE -mwindows)
 
 # Windows-side helpers used only by the end-to-end tests and the benchmark.
-file(GLOB KORU_WIN_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/win/*.cmake)
+file(GLOB KORU_WIN_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/win/*.cmake
+     ${CMAKE_SOURCE_DIR}/bench/*.cmake)
 foreach(tool ${KORU_WIN_TOOLS})
   include(${tool})
 endforeach()

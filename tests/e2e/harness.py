@@ -206,14 +206,16 @@ class Wine:
     def run(self, *command, timeout=120, **kwargs):
         return subprocess.run(list(command), env=self.env, timeout=timeout, **kwargs)
 
-    def start_server(self):
+    def start_server(self, pin=()):
+        """`pin` goes before the server's and the waiting process's command (the benchmark
+        pins them to one CPU with taskset)."""
         os.makedirs(self.work_dir, exist_ok=True)
         if os.environ.get("KORU_E2E_XVFB") == "1":
             start_xvfb(self.work_dir, xvfb_display_number())
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # A persistent server for the whole run. It puts itself in the background once it is
         # ready; it must not hold ctest's pipes open.
-        self.run("wineserver", "-p", start_new_session=True, timeout=60, **quiet)
+        self.run(*pin, "wineserver", "-p", start_new_session=True, timeout=60, **quiet)
         # Wine ends its background processes (the service control manager among them) with the
         # last Windows process, and starts them afresh, with their services, for the next one,
         # while the old ones may still be ending: two service control managers then share the
@@ -222,7 +224,7 @@ class Wine:
         # pauses on a pipe whose write end it holds itself, and is detached from any other pipe:
         # started by a case, the background processes would keep its output pipes open.
         read_end, write_end = os.pipe()
-        subprocess.Popen(["wine", "cmd", "/c", "pause"], env=self.env, stdin=read_end, stdout=subprocess.DEVNULL,
+        subprocess.Popen([*pin, "wine", "cmd", "/c", "pause"], env=self.env, stdin=read_end, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL, pass_fds=(write_end,), start_new_session=True)
         os.close(read_end)
         os.close(write_end)
