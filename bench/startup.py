@@ -95,9 +95,14 @@ class Bench:
             f.write("exe %s\ncmd %s\ncwd %s\nrepeat %d\nstatus %s\n" % (
                 escape_value(exe), escape_value(command_line), escape_value(win_path(self.folder)), runs,
                 escape_value(win_path(status_path))))
-        with open(os.path.join(self.folder, tag + ".out"), "ab") as out:
-            self.wine.run(*self.pin, "wine", os.path.join(self.win64_dir, "runner.exe"), win_path(request_path),
-                          stdin=subprocess.DEVNULL, stdout=out, stderr=out, timeout=600, check=True)
+        out_path = os.path.join(self.folder, tag + ".out")
+        with open(out_path, "wb") as out:
+            ran = self.wine.run(*self.pin, "wine", os.path.join(self.win64_dir, "runner.exe"),
+                                win_path(request_path), stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+                                timeout=600)
+        if ran.returncode != 0:
+            with open(out_path, errors="replace") as f:
+                sys.exit("runner.exe could not run %s (status %d): %s" % (tag, ran.returncode, f.read()[-2000:]))
         # One run alone records its status without a time.
         with open(status_path) as f:
             samples = [(int(fields[0], 16), int(fields[1]) if len(fields) > 1 else 0)
