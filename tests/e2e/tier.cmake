@@ -63,3 +63,11 @@ add_test(NAME e2e.profile_rules
 set_tests_properties(e2e.profile_rules PROPERTIES FIXTURES_REQUIRED koru_wine LABELS e2e TIMEOUT 180
                      ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/e2e/prefix;WINEDEBUG=-all;LANG=C.UTF-8;LC_ALL=C.UTF-8;WINEDLLOVERRIDES=mscoree,mshtml="
                      ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+
+# Exhausted memory and the standard library's failures, in code built as the launcher is, end the
+# process with the fatal failures' statuses (tests/e2e/win/failure_probe.cpp, which starts itself
+# once per case and reads each status from the Windows side). Wine's debugger is kept out.
+add_test(NAME e2e.failure_probe COMMAND wine ${KORU_WIN64_DIR}/failure_probe.exe)
+set_tests_properties(e2e.failure_probe PROPERTIES FIXTURES_REQUIRED koru_wine LABELS e2e TIMEOUT 180
+                     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/e2e/prefix;WINEDEBUG=-all;LANG=C.UTF-8;LC_ALL=C.UTF-8;WINEDLLOVERRIDES=mscoree,mshtml=\;winedbg.exe=d"
+                     ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
