@@ -96,10 +96,15 @@ class Bench:
                 escape_value(exe), escape_value(command_line), escape_value(win_path(self.folder)), runs,
                 escape_value(win_path(status_path))))
         out_path = os.path.join(self.folder, tag + ".out")
-        with open(out_path, "wb") as out:
-            ran = self.wine.run(*self.pin, "wine", os.path.join(self.win64_dir, "runner.exe"),
-                                win_path(request_path), stdin=subprocess.DEVNULL, stdout=out, stderr=out,
-                                timeout=600)
+        # Under load, Wine's CreateProcessW now and then fails with an internal error (1359);
+        # runner.exe then answers 2 before any run is counted, and the batch is tried again.
+        for _ in range(3):
+            with open(out_path, "wb") as out:
+                ran = self.wine.run(*self.pin, "wine", os.path.join(self.win64_dir, "runner.exe"),
+                                    win_path(request_path), stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+                                    timeout=600)
+            if ran.returncode != 2:
+                break
         if ran.returncode != 0:
             with open(out_path, errors="replace") as f:
                 sys.exit("runner.exe could not run %s (status %d): %s" % (tag, ran.returncode, f.read()[-2000:]))
