@@ -25,6 +25,7 @@
 #include "jvm/jni_util.h"
 #include "jvm/jvm_exit_listener.h"
 #include "jvm/jvm_host.h"
+#include "jvm/jvm_options.h"
 #include "jvm/redirect.h"
 #include "launcher/java_launcher.h"
 #include "launcher/single_instance.h"
@@ -634,9 +635,10 @@ class PrintingListener : public JvmExitListener {
 };
 
 // --child CLASS [--out=PATH] [--err=PATH] [--ibm] [--listener] [--stack=BYTES]
-//         [--abort-on=EXCEPTION,ERRORFILE] [--call-exit]
+//         [--abort-on=EXCEPTION,ERRORFILE] [--call-exit] [--option=TEXT] [--vm-parameters=TEXT]
 // Runs the launcher's run step (load, then the Java main thread) and its teardown, printing
-// what happened on the way. --call-exit instead creates the JVM on the calling thread and
+// what happened on the way. --option adds one JVM option as it stands; --vm-parameters adds
+// the options a "Virtual Machine Parameters" setting of that text gives. --call-exit instead creates the JVM on the calling thread and
 // calls callSystemExit.
 int runChild(int argc, char** argv) {
   uint32_t status = kExitFailure;
@@ -655,6 +657,12 @@ int runChild(int argc, char** argv) {
       if (option == "--listener") launcher.exitListener = &listener;
       if (option.rfind("--stack=", 0) == 0) launcher.threadStackSize = std::stoull(option.substr(8));
       if (option == "--call-exit") callExit = true;
+      if (option.rfind("--option=", 0) == 0) launcher.jvmOptions.push_back(option.substr(9));
+      if (option.rfind("--vm-parameters=", 0) == 0) {
+        TextList parameters;
+        splitVmParameters(fromUtf8(option.substr(16)), parameters, launcher.threadStackSize);
+        for (const Text& parameter : parameters) launcher.jvmOptions.push_back(toUtf8(parameter));
+      }
       if (option.rfind("--abort-on=", 0) == 0) {
         size_t comma = option.find(',');
         launcher.jvmOptions.push_back("-XX:+UnlockDiagnosticVMOptions");
@@ -792,6 +800,24 @@ TEST(LauncherProcess, ThreadThatCannotStartRunsMainOnTheCallingThread) {
   ASSERT_TRUE(run.ended) << run.output;
   EXPECT_EQ(run.status, 0);
   expectInOrder(run.output, {"to out", "stack 4611686018427387904\nrun result 0", "teardown done"});
+  expectNoCheckWarning(run.output);
+}
+
+TEST(LauncherProcess, EmptyOrBlankQuotedVmParametersLeaveNoOptionForTheJvm) {
+  // HotSpot refuses to start with an empty or a blank option...
+  for (const char* option : {"", " "}) {
+    SCOPED_TRACE("option \"" + std::string(option) + "\"");
+    ChildRun run = runChildLauncher({"koru/fixture/Printer", std::string("--option=") + option});
+    ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_EQ(run.status, 255);
+    expectInOrder(run.output, {"Unrecognized option", "failed to create the Java VM", "run result -1"});
+  }
+  // ...so quotes with nothing or only blanks between them give no option at all.
+  ChildRun run = runChildLauncher({"koru/fixture/Printer", "--vm-parameters=-Xmx64m \"\" \" \" \"  \" -Dkoru.p=\"\""});
+  ASSERT_TRUE(run.ended) << run.output;
+  EXPECT_EQ(run.status, 0);
+  expectInOrder(run.output, {"to out", "run result 0", "teardown done"});
+  EXPECT_EQ(run.output.find("Unrecognized option"), std::string::npos) << run.output;
   expectNoCheckWarning(run.output);
 }
 
