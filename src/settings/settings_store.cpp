@@ -151,9 +151,7 @@ void LayeredSettings::readValue(TextView section, TextView key, Text& value) {
   value = std::move(result);
 }
 
-void fillBuiltInSettings(LayeredSettings& settings) {
-  settings.parseSettingsText(builtInSettingsText());
-}
+void fillBuiltInSettings(LayeredSettings& settings, TextView text) { settings.parseSettingsText(text); }
 
 Text readSetting(SettingsStore& store, TextView section, TextView key) {
   Text value;

@@ -68,9 +68,10 @@ class LayeredSettings : public IniSettingsStore, public SettingsOverlay {
 /// The settings text the launcher carries inside itself; empty when it carries none.
 Text builtInSettingsText();
 
-/// Fills the built-in table of `settings` from builtInSettingsText; each reader builds its own
-/// LayeredSettings, fills it once and discards it.
-void fillBuiltInSettings(LayeredSettings& settings);
+/// Fills the built-in table of `settings` from the launcher's settings text, replacing what it
+/// held; each reader builds its own LayeredSettings, fills it once and discards it. The text is
+/// builtInSettingsText unless another is given.
+void fillBuiltInSettings(LayeredSettings& settings, TextView text = builtInSettingsText());
 
 /// Reads one value starting from an empty text.
 Text readSetting(SettingsStore& store, TextView section, TextView key);

@@ -386,12 +386,11 @@ case(name="packaged_application_with_wildcard_class_path", packaged=True, base_f
           "Class Path": {"Class Path": r"\lib\*.jar"}, "Application": {"Embedded Jar": "YES"}},
      classes=[("com/example/App", True)], check=check_wildcard_class_path)
 
-# An empty class path is reported; the JVM is still created with what was gathered, and the main
-# class is then not found (whether the launch goes on after message 209 is the launcher's choice).
+# An empty class path is reported; the launch goes on: the JVM is created with what was gathered
+# (no class path option), and the main class is then not found.
 case(name="class_path_empty", ini={"Class Path": {"Class Path": r"\missing.jar"}},
-     stdout=(error_line("Java Class Path was not specified in INI file.") + class_not_found("Main"),
-             error_line("Java Class Path was not specified in INI file.")),
-     status=FAILURE, main_called=False)
+     stdout=error_line("Java Class Path was not specified in INI file.") + class_not_found("Main"),
+     status=FAILURE, options=[], classes=[("Main", False)], main_called=False)
 
 # How "Class Path" entries become the class path: absolute ones stay as written, relative ones
 # exist beside the executable (an empty piece names the folder itself), variables are expanded.
@@ -472,13 +471,28 @@ case(name="main_method_missing_with_exception", script="main_method missing_thro
      stdout=NO_MAIN_METHOD, status=FAILURE, main_called=False)
 
 # An uncaught exception alone does not change the result.
+# Without "Failure Check" the exception is not rendered by the launcher; the JVM prints it when
+# the Java main thread detaches.
 case(name="main_throws", script="main print before\nmain throw java/lang/IllegalStateException boom\n",
      stdout="before\n", stderr_has=('Exception in thread "main" java.lang.IllegalStateException: boom',),
-     order=("main-end", "detach", "destroy"))
+     order=("main-end", "detach", "destroy"), absent=("rendered",))
 
+
+def check_trace_rendered(run):
+    """The stack trace was rendered into memory once, as printStackTrace writes it."""
+    problems = []
+    rendered = [f[0] for tag, f in run.log.records if tag == "rendered"]
+    expect(problems, "stack traces rendered in memory",
+           ["java.lang.IllegalStateException: boom\r\n\tat Main.main(Main.java)\r\n"], rendered)
+    return problems
+
+
+# With "Failure Check" (yes in any case) the launcher renders the trace after main; the run still
+# goes on and the exception stays pending, so the JVM prints it when the thread detaches.
 case(name="main_throws_with_failure_check", ini={"Application": {"Failure Check": "YES"}},
      script="main throw java/lang/IllegalStateException boom\n",
-     order=("main-end", "detach", "destroy"))
+     stderr_has=('Exception in thread "main" java.lang.IllegalStateException: boom',),
+     order=("main-end", "rendered", "detach", "destroy"), check=check_trace_rendered)
 
 case(name="detach_fails", script="detach_result -1\nmain print hi\n",
      stdout="hi\n", status=FAILURE, order=("main-end", "detach", "destroy"))
@@ -519,8 +533,11 @@ for name, parameters, expected in [
         ("leading_blank", " -ea", ["-ea"]),
         ("quoted_blank", '-Dp="a b"  -ea', ["-Dp=a b", "-ea"]),
         ("unclosed_quote", '-Da="b c', ['-Da="b', "c"]),
-        ("variable_expanded", "-Dhome=%E2E_HOME%", [r"-Dhome=C:\h"])]:
-    case(name="vm_parameters_" + name, env={"E2E_HOME": r"C:\h"},
+        ("variable_expanded", "-Dhome=%E2E_HOME%", [r"-Dhome=C:\h"]),
+        # Quotes with nothing or only blanks between them, and a variable of blanks, give no
+        # option: a JVM refuses to start with an empty or blank one.
+        ("empty_and_blank_left_out", '-Xmx1g "" " " "  " %E2E_BLANKS% -ea', ["-Xmx1g", "-ea"])]:
+    case(name="vm_parameters_" + name, env={"E2E_HOME": r"C:\h", "E2E_BLANKS": "  "},
          ini={"Java Runtime Environment": {"Virtual Machine Parameters": parameters}},
          options=[CLASS_PATH] + expected, main_called=True)
 

@@ -83,7 +83,7 @@ class Case:
     env: dict = field(default_factory=dict)  # name -> value, or None to unset
     # Expectations.
     status: int = 0
-    stdout: object = ""                  # text, or a tuple of acceptable texts
+    stdout: str = ""
     stderr_has: tuple = ()
     log_at: Optional[str] = None         # folder of the stand-in whose log is read
     expect_log: bool = True              # False: the stand-in must not have been loaded
@@ -745,10 +745,7 @@ def check_run(run):
         problems.append("koru.exe did not end within %d ms (ended by the runner)" % case.timeout_ms)
     else:
         expect(problems, "exit status", "0x%08X" % (case.status & 0xFFFFFFFF), "0x%08X" % run.status)
-    accepted = case.stdout if isinstance(case.stdout, tuple) else (case.stdout,)
-    accepted_bytes = [crlf(fill(text)) for text in accepted]
-    if run.stdout not in accepted_bytes:
-        expect(problems, "standard output", accepted_bytes[0] if len(accepted_bytes) == 1 else accepted_bytes, run.stdout)
+    expect(problems, "standard output", crlf(fill(case.stdout)), run.stdout)
     stderr = run.stderr.decode("utf-8", errors="replace")
     for text in case.stderr_has:
         if fill(text) not in stderr:

@@ -262,6 +262,7 @@ TEST_F(SharedJvm, InvokeMainReportsFailuresAndAlwaysDetaches) {
     bool result;
     std::vector<std::string> output;  // in this order
     const char* absent;
+    int renderings = 0;  // traces the launcher rendered into memory
   };
   const Case cases[] = {
       // The exception is described first, then the launcher's own line.
@@ -275,19 +276,31 @@ TEST_F(SharedJvm, InvokeMainReportsFailuresAndAlwaysDetaches) {
       {u"koru/fixture/BrokenInit", false, false,
        {"java.lang.ExceptionInInitializerError", "broken initializer"}, "No main method"},
       // main ending with an exception still counts as returned; the JVM prints the exception
-      // when the thread detaches, so it must still be pending after the stop decision.
-      {u"koru/fixture/Thrower", false, true, {"java.lang.IllegalStateException: boom from main"}, "Error:"},
-      {u"koru/fixture/Thrower", true, true, {"java.lang.IllegalStateException: boom from main"}, "Error:"},
+      // when the thread detaches, so it must still be pending after the stop decision. Only
+      // with "Failure Check" does the launcher render its trace, once, into memory.
+      {u"koru/fixture/TraceRecorder", false, true,
+       {"koru.fixture.TraceRecorder$Recorded: recorded boom"}, "Error:", 0},
+      {u"koru/fixture/TraceRecorder", true, true,
+       {"koru.fixture.TraceRecorder$Recorded: recorded boom"}, "Error:", 1},
+  };
+  auto renderings = [this]() {
+    jclass recorder = fixtureClass("koru/fixture/TraceRecorder");
+    jint count = env_->GetStaticIntField(recorder, env_->GetStaticFieldID(recorder, "renderedElsewhere", "I"));
+    env_->DeleteLocalRef(recorder);
+    return count;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.mainClass) + (c.failureCheck ? " with Failure Check" : ""));
     ASSERT_NO_FATAL_FAILURE(SetUp());
+    jint renderedBefore = renderings();
     gLauncher->mainClassName = c.mainClass;
     gLauncher->failureCheck = c.failureCheck;
     CapturedOutput output;
     bool result = invokeMain(*gLauncher);
     bool detached = !attached();
     std::string text = output.finish();
+    ASSERT_NO_FATAL_FAILURE(SetUp());
+    EXPECT_EQ(renderings() - renderedBefore, c.renderings);
     EXPECT_EQ(result, c.result);
     EXPECT_TRUE(detached);
     expectInOrder(text, c.output);

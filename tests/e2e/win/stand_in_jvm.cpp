@@ -20,6 +20,7 @@
 //   attach THREAD | detach THREAD | destroy-begin | destroy | describe EXCEPTION-LINE
 //   stop THREAD | main-stopped | main-released | service-state WHERE STATE | unloaded
 //   secondary-begin THREAD ARGC | secondary-arg TEXT | secondary-end
+//   rendered TEXT (what a ByteArrayOutputStream gave as its string: a trace rendered in memory)
 //   violation WHAT
 // "unloaded" is the last record of a process that ends normally or through ExitProcess.
 // The script holds one "key value" per line:
@@ -539,6 +540,7 @@ jvalue invoke(const Method* method, Value* receiver, const std::vector<jvalue>& 
     Value* string = newValue(Kind::String, "java/lang/String");
     // The bytes are UTF-8: the stand-in's streams write UTF-8, whatever encoding is named.
     string->text = toText(fromCodePage(CP_UTF8, receiver->bytes));
+    logRecord({"rendered", receiver->bytes});
     jvalue result;
     result.l = newRef(string);
     return result;
