@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/platform.h"
@@ -36,7 +37,11 @@ void IniSettingsStore::readValue(TextView section, TextView key, Text& value) {
     Text buffer(size, u'\0');
     uint32_t count = readProfileString(section, key, path_, buffer.data(), size);
     if (count != size - 1) {
+      // The value is the text up to its terminating zero, also when the count says more: a
+      // zero inside a value in the file ends it there, as it ends it for every reader of a
+      // narrow copy.
       buffer.resize(count < size ? count : 0);
+      buffer.resize(std::min(buffer.size(), buffer.find(u'\0')));
       value = std::move(buffer);
       return;
     }

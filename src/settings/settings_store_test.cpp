@@ -22,6 +22,16 @@ TEST_F(IniStore, LongValuesAreReadInFull) {
   }
 }
 
+TEST_F(IniStore, AZeroInsideAValueEndsIt) {
+  for (size_t length : {3, 300}) {
+    SCOPED_TRACE(length);
+    std::string before(length, 'v');
+    writeFile(u"App.ini", "[S]\nk=" + before + std::string(1, '\0') + "after\n");
+    IniSettingsStore store(path(u"App.ini"));
+    EXPECT_EQ(readSetting(store, u"S", u"k"), fromUtf8(before));
+  }
+}
+
 TEST_F(IniStore, AbsentAndCaseInsensitiveLookups) {
   writeFile(u"App.ini", "[Java Runtime Environment]\nMain Class=a.B\n");
   IniSettingsStore store(path(u"App.ini"));
