@@ -470,9 +470,8 @@ case(name="main_method_missing", script="main_method missing\n",
 case(name="main_method_missing_with_exception", script="main_method missing_throws\n",
      stdout=NO_MAIN_METHOD, status=FAILURE, main_called=False)
 
-# An uncaught exception alone does not change the result.
-# Without "Failure Check" the exception is not rendered by the launcher; the JVM prints it when
-# the Java main thread detaches.
+# An uncaught exception alone does not change the result. Without "Failure Check" the launcher
+# does not render it; the JVM prints it when the Java main thread detaches.
 case(name="main_throws", script="main print before\nmain throw java/lang/IllegalStateException boom\n",
      stdout="before\n", stderr_has=('Exception in thread "main" java.lang.IllegalStateException: boom',),
      order=("main-end", "detach", "destroy"), absent=("rendered",))
