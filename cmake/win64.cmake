@@ -1,12 +1,13 @@
-# The product: koru.exe, static and stripped, plus the Windows-side test helpers.
+# The product: koru.exe (console) and koruw.exe (GUI subsystem, for desktop programs), both
+# static and stripped and built from the same objects and resources, plus the Windows-side test
+# helpers.
 enable_language(RC)
 
-add_executable(koru ${KORU_SOURCES} ${CMAKE_SOURCE_DIR}/src/koru.rc)
-target_include_directories(koru PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/cmake/jni_win)
-target_include_directories(koru SYSTEM PRIVATE ${KORU_JAVA_HOME}/include)
-target_compile_definitions(koru PRIVATE UNICODE _UNICODE)
-target_compile_options(koru PRIVATE ${KORU_WARNINGS} -fno-strict-aliasing $<$<CONFIG:Release>:-Os>)
-target_link_options(koru PRIVATE -static -s)
+add_library(koru_launcher OBJECT ${KORU_SOURCES})
+target_include_directories(koru_launcher PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/cmake/jni_win)
+target_include_directories(koru_launcher SYSTEM PRIVATE ${KORU_JAVA_HOME}/include)
+target_compile_definitions(koru_launcher PRIVATE UNICODE _UNICODE)
+target_compile_options(koru_launcher PRIVATE ${KORU_WARNINGS} -fno-strict-aliasing $<$<CONFIG:Release>:-Os>)
 # The user-side, shell, COM and registry DLLs are delay-loaded: most starts need none of them
 # (the dialog, single-instance mode, the registry search and the service do), and loading user32
 # alone costs more than the whole launch otherwise.
@@ -23,9 +24,15 @@ foreach(dll user32 gdi32 shell32 ole32 advapi32)
   list(APPEND KORU_DELAY_LIBRARIES ${delay_library})
 endforeach()
 add_custom_target(koru_delay_imports DEPENDS ${KORU_DELAY_LIBRARIES})
-add_dependencies(koru koru_delay_imports)
-target_link_libraries(koru PRIVATE ${KORU_DELAY_LIBRARIES} kernel32 comctl32 uuid)
-set_target_properties(koru PROPERTIES OUTPUT_NAME koru SUFFIX ".exe")
+
+foreach(launcher koru koruw)
+  add_executable(${launcher} $<TARGET_OBJECTS:koru_launcher> ${CMAKE_SOURCE_DIR}/src/koru.rc)
+  target_link_options(${launcher} PRIVATE -static -s)
+  add_dependencies(${launcher} koru_delay_imports)
+  target_link_libraries(${launcher} PRIVATE ${KORU_DELAY_LIBRARIES} kernel32 comctl32 uuid)
+  set_target_properties(${launcher} PROPERTIES OUTPUT_NAME ${launcher} SUFFIX ".exe")
+endforeach()
+target_link_options(koruw PRIVATE -mwindows)
 
 # Windows-side helpers used only by the end-to-end tests and the benchmark.
 file(GLOB KORU_WIN_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/win/*.cmake)

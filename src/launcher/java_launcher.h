@@ -70,6 +70,7 @@ class JavaLauncher {
   JvmOptionList jvmOptions;
   TextList preferredVersions;
   Text jrePath;
+  Text downloadUrl;
   Text libraryPath;
   SingleInstanceBlock* instanceBlock = nullptr;
   void* instanceMapping = nullptr;

@@ -57,8 +57,10 @@ TEST_F(LaunchSequence, OverrideWorkingDirMovesToTheExecutableFolderBeforeTheSear
                  "[Java Runtime Environment]\nMain Class=a.B\n[Application]\nOverride WorkingDir=yes\n");
   JavaLauncher launcher;
   ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(launcher.prepare());  // no runtime beside it
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(launcher.prepare());  // no runtime beside it, and no dialog to ask for one
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Error: The Java Runtime Environment (JRE) was not found. Please  download and install "
+            "a JRE (latest version) from: https://www.java.com/download/ \n");
   char current[PATH_MAX];
   char expected[PATH_MAX];
   ASSERT_NE(realpath(seam::nativePath(scratch_.root()).c_str(), expected), nullptr);

@@ -1,6 +1,10 @@
 // Controls of the native stand-in of the platform seam, for the unit tests.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
 #include "support/text.h"
 
 namespace koru::seam {
@@ -28,7 +32,32 @@ std::string nativePath(TextView path);
 void addRegistryKey(TextView key, bool use32BitView, TextView valueName = u"",
                     const Text& data = Text());
 
-/// Empties both views of the in-memory registry.
+/// The same below HKEY_CURRENT_USER (or HKEY_LOCAL_MACHINE).
+void addRegistryKey(RegistryRoot root, TextView key, bool use32BitView, TextView valueName = u"",
+                    const Text& data = Text());
+
+/// Empties both views of both roots of the in-memory registry.
 void clearRegistry();
+
+// --- The launcher's own image ----------------------------------------------------------------
+
+/// Adds a resource that ownResourceData finds (the first one added wins on repeats). The
+/// stand-in matches the language exactly, without the system's language fallback.
+void addOwnResource(uint16_t type, uint16_t name, uint16_t language, std::vector<uint8_t> data);
+
+/// Removes every resource added by addOwnResource.
+void clearOwnResources();
+
+/// Makes the stand-in act as the GUI launcher (showErrorBox records each box and answers true)
+/// or as the console launcher (the default: no box); either way the record starts empty.
+void setGuiLauncher(bool gui);
+
+struct ErrorBox {
+  Text title;
+  Text message;
+};
+
+/// The boxes showErrorBox has recorded, in order.
+const std::vector<ErrorBox>& errorBoxes();
 
 }  // namespace koru::seam

@@ -75,6 +75,10 @@ bool setCurrentFolder(TextView path);
 /// Reads `count` bytes at `offset` of a file; false when the file cannot be opened or is short.
 bool readFileBytes(TextView path, uint64_t offset, size_t count, std::vector<uint8_t>& bytes);
 
+/// Reads the first bytes of a file, at most `maxCount` of them (fewer when the file is
+/// shorter); false when the file cannot be opened or read.
+bool readFileStart(TextView path, size_t maxCount, std::vector<uint8_t>& bytes);
+
 // --- Profile (INI) files ---------------------------------------------------------------------
 // These keep the counting rules of the Win32 profile functions: a value cut to fit answers
 // size - 1, a cut section-name list size - 2. A path that is not a full path names a file in
@@ -110,16 +114,36 @@ void signalEvent(void* event);
 uint32_t startProcess(TextView application, bool waitForExit);
 
 // --- Registry, read only ---------------------------------------------------------------------
-// Keys under HKEY_LOCAL_MACHINE, opened with KEY_READ, or with KEY_READ | KEY_WOW64_32KEY when
-// `use32BitView` is set (the 32-bit registry as a 32-bit process sees it). Every key opened
-// here is closed before the call returns.
+// Keys under HKEY_LOCAL_MACHINE (or HKEY_CURRENT_USER), opened with KEY_READ, or with
+// KEY_READ | KEY_WOW64_32KEY when `use32BitView` is set (the 32-bit registry as a 32-bit process
+// sees it). Every key opened here is closed before the call returns.
+
+enum class RegistryRoot { localMachine, currentUser };
 
 /// The names of the subkeys of `key`, in the order the registry enumerates them; empty when the
 /// key cannot be opened.
-TextList registrySubkeyNames(TextView key, bool use32BitView);
+TextList registrySubkeyNames(TextView key, bool use32BitView,
+                             RegistryRoot root = RegistryRoot::localMachine);
 
 /// A value of `key` read as UTF-16 text up to its first NUL, whatever its registry type. False
 /// when the key cannot be opened, or the value is missing, holds no data or cannot be read.
-bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text);
+bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text,
+                      RegistryRoot root = RegistryRoot::localMachine);
+
+// --- The launcher's own image ----------------------------------------------------------------
+
+/// The data of a resource of the running executable, found by integer type, integer name and
+/// language (the neutral language 0 leaves the choice to the system's language fallback). The
+/// bytes stay valid for the life of the process. False when the image holds no
+/// such resource or it cannot be loaded; `data` and `size` are then untouched.
+bool ownResourceData(uint16_t type, uint16_t name, uint16_t language, const uint8_t*& data,
+                     size_t& size);
+
+/// Shows an error message in a modal box with an OK button, titled `title`, when the running
+/// executable is the GUI-subsystem launcher and a user can see the box; returns once the box
+/// is closed. False, without a box, for the console launcher, and where no user could see or
+/// close the box (a service, a window station without a desktop on screen): the caller is
+/// never left waiting on an invisible box.
+bool showErrorBox(TextView title, TextView message);
 
 }  // namespace koru

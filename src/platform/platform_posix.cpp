@@ -144,6 +144,18 @@ bool readFileBytes(TextView path, uint64_t offset, size_t count, std::vector<uin
   return true;
 }
 
+bool readFileStart(TextView path, size_t maxCount, std::vector<uint8_t>& bytes) {
+  std::ifstream file(native(path), std::ios::binary);
+  if (!file) return false;
+  std::vector<uint8_t> buffer(maxCount);
+  file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(maxCount));
+  // A folder opens but cannot be read.
+  if (file.bad()) return false;
+  buffer.resize(static_cast<size_t>(file.gcount()));
+  bytes = std::move(buffer);
+  return true;
+}
+
 namespace {
 
 struct IniLine {
@@ -316,7 +328,7 @@ uint32_t startProcess(TextView application, bool waitForExit) {
 }
 
 // --- Registry, read only ---------------------------------------------------------------------
-// An in-memory HKEY_LOCAL_MACHINE per view, filled by the tests. Names compare without regard
+// An in-memory HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER per view, filled by the tests. Names compare without regard
 // to case, as the registry's do; subkeys enumerate in the order they were added.
 
 namespace {
@@ -327,10 +339,10 @@ struct RegistryKey {
   std::vector<std::pair<Text, Text>> values;
 };
 
-RegistryKey gRegistry[2];  // native view, 32-bit view
+RegistryKey gRegistry[2][2];  // [local machine, current user][native view, 32-bit view]
 
-RegistryKey* registryKey(TextView path, bool use32BitView, bool create) {
-  RegistryKey* key = &gRegistry[use32BitView ? 1 : 0];
+RegistryKey* registryKey(RegistryRoot root, TextView path, bool use32BitView, bool create) {
+  RegistryKey* key = &gRegistry[root == RegistryRoot::currentUser ? 1 : 0][use32BitView ? 1 : 0];
   for (const Text& part : splitAtSeparator(path, u"\\")) {
     if (part.empty()) continue;
     RegistryKey* next = nullptr;
@@ -351,26 +363,34 @@ RegistryKey* registryKey(TextView path, bool use32BitView, bool create) {
 
 namespace seam {
 void addRegistryKey(TextView key, bool use32BitView, TextView valueName, const Text& data) {
-  RegistryKey* added = registryKey(key, use32BitView, true);
+  addRegistryKey(RegistryRoot::localMachine, key, use32BitView, valueName, data);
+}
+
+void addRegistryKey(RegistryRoot root, TextView key, bool use32BitView, TextView valueName,
+                    const Text& data) {
+  RegistryKey* added = registryKey(root, key, use32BitView, true);
   if (!valueName.empty()) added->values.emplace_back(Text(valueName), data);
 }
 
 void clearRegistry() {
-  gRegistry[0] = RegistryKey();
-  gRegistry[1] = RegistryKey();
+  for (auto& views : gRegistry) {
+    views[0] = RegistryKey();
+    views[1] = RegistryKey();
+  }
 }
 }  // namespace seam
 
-TextList registrySubkeyNames(TextView key, bool use32BitView) {
+TextList registrySubkeyNames(TextView key, bool use32BitView, RegistryRoot root) {
   TextList names;
-  if (const RegistryKey* found = registryKey(key, use32BitView, false)) {
+  if (const RegistryKey* found = registryKey(root, key, use32BitView, false)) {
     for (const RegistryKey& subkey : found->subkeys) names.push_back(subkey.name);
   }
   return names;
 }
 
-bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text) {
-  const RegistryKey* found = registryKey(key, use32BitView, false);
+bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text,
+                      RegistryRoot root) {
+  const RegistryKey* found = registryKey(root, key, use32BitView, false);
   if (found == nullptr) return false;
   for (const auto& [valueName, data] : found->values) {
     if (!equalsIgnoreCase(valueName, name)) continue;
@@ -379,6 +399,54 @@ bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text
     return true;
   }
   return false;
+}
+
+namespace {
+
+struct OwnResource {
+  uint16_t type;
+  uint16_t name;
+  uint16_t language;
+  std::vector<uint8_t> data;
+};
+std::vector<OwnResource> gOwnResources;
+
+bool gGuiLauncher = false;
+std::vector<seam::ErrorBox> gErrorBoxes;
+
+}  // namespace
+
+namespace seam {
+void addOwnResource(uint16_t type, uint16_t name, uint16_t language, std::vector<uint8_t> data) {
+  gOwnResources.push_back(OwnResource{type, name, language, std::move(data)});
+}
+
+void clearOwnResources() { gOwnResources.clear(); }
+
+void setGuiLauncher(bool gui) {
+  gGuiLauncher = gui;
+  gErrorBoxes.clear();
+}
+
+const std::vector<ErrorBox>& errorBoxes() { return gErrorBoxes; }
+}  // namespace seam
+
+bool ownResourceData(uint16_t type, uint16_t name, uint16_t language, const uint8_t*& data,
+                     size_t& size) {
+  for (const OwnResource& resource : gOwnResources) {
+    if (resource.type == type && resource.name == name && resource.language == language) {
+      data = resource.data.data();
+      size = resource.data.size();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool showErrorBox(TextView title, TextView message) {
+  if (!gGuiLauncher) return false;
+  gErrorBoxes.push_back(seam::ErrorBox{Text(title), Text(message)});
+  return true;
 }
 
 }  // namespace koru

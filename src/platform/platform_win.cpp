@@ -141,6 +141,20 @@ bool readFileBytes(TextView path, uint64_t offset, size_t count, std::vector<uin
   return true;
 }
 
+bool readFileStart(TextView path, size_t maxCount, std::vector<uint8_t>& bytes) {
+  UniqueFile file(CreateFileW(W(Text(path)), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  std::vector<uint8_t> buffer(maxCount);
+  DWORD read = 0;
+  if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(maxCount), &read, nullptr)) {
+    return false;
+  }
+  buffer.resize(read);
+  bytes = std::move(buffer);
+  return true;
+}
+
 uint32_t readProfileString(TextView section, TextView key, TextView path, char16_t* buffer,
                            uint32_t size) {
   return GetPrivateProfileStringW(W(Text(section)), W(Text(key)), L"", W(buffer), size,
@@ -224,9 +238,10 @@ namespace {
 // Owns an open registry key; the key is closed with the owner.
 class RegistryKey {
  public:
-  RegistryKey(TextView path, bool use32BitView) {
+  RegistryKey(TextView path, bool use32BitView, RegistryRoot root) {
     REGSAM access = use32BitView ? KEY_READ | KEY_WOW64_32KEY : KEY_READ;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, W(Text(path)), 0, access, &key_) != ERROR_SUCCESS) {
+    HKEY rootKey = root == RegistryRoot::currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    if (RegOpenKeyExW(rootKey, W(Text(path)), 0, access, &key_) != ERROR_SUCCESS) {
       key_ = nullptr;
     }
   }
@@ -245,9 +260,9 @@ class RegistryKey {
 
 }  // namespace
 
-TextList registrySubkeyNames(TextView key, bool use32BitView) {
+TextList registrySubkeyNames(TextView key, bool use32BitView, RegistryRoot root) {
   TextList names;
-  RegistryKey opened(key, use32BitView);
+  RegistryKey opened(key, use32BitView, root);
   if (!opened) return names;
   // A key name has at most 255 characters.
   wchar_t name[256];
@@ -262,8 +277,9 @@ TextList registrySubkeyNames(TextView key, bool use32BitView) {
   return names;
 }
 
-bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text) {
-  RegistryKey opened(key, use32BitView);
+bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text,
+                      RegistryRoot root) {
+  RegistryKey opened(key, use32BitView, root);
   if (!opened) return false;
   Text valueName(name);
   DWORD size = 0;
@@ -282,6 +298,56 @@ bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text
   }
   text = buffer.substr(0, buffer.find(u'\0'));
   return true;
+}
+
+bool ownResourceData(uint16_t type, uint16_t name, uint16_t language, const uint8_t*& data,
+                     size_t& size) {
+  HMODULE image = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceExW(image, MAKEINTRESOURCEW(type), MAKEINTRESOURCEW(name), language);
+  if (!found) return false;
+  // A loaded resource of the executable lives as long as the process; nothing is freed.
+  HGLOBAL loaded = LoadResource(image, found);
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) return false;
+  data = static_cast<const uint8_t*>(bytes);
+  size = SizeofResource(image, found);
+  return true;
+}
+
+namespace {
+
+// The subsystem written in the running executable's own headers: koru.exe and koruw.exe are
+// the same code and differ only there.
+bool isGuiLauncher() {
+  const auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
+}
+
+// A box blocks its thread until someone closes it. Services run in session 0, which no user
+// sees, and a window station without WSF_VISIBLE (a service's own, a task run while nobody is
+// logged on) never reaches a screen; a box there would wait for ever.
+bool userCanSeeBoxes() {
+  DWORD session = 0;
+  if (!ProcessIdToSessionId(GetCurrentProcessId(), &session) || session == 0) return false;
+  HWINSTA station = GetProcessWindowStation();  // not to be closed
+  USEROBJECTFLAGS flags{};
+  if (!station || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr)) {
+    return false;
+  }
+  return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
+}  // namespace
+
+bool showErrorBox(TextView title, TextView message) {
+  if (!isGuiLauncher() || !userCanSeeBoxes()) return false;
+  Text caption(title);
+  Text text(message);
+  // A box that cannot be made (no display, no desktop) fails at once with 0.
+  return MessageBoxW(nullptr, W(text), caption.empty() ? nullptr : W(caption),
+                     MB_OK | MB_ICONERROR | MB_SETFOREGROUND) != 0;
 }
 
 }  // namespace koru

@@ -6,6 +6,14 @@
 
 namespace koru {
 
+Text downloadAddress(TextView configured) {
+  return Text(configured.empty() ? kDefaultDownloadUrl : configured);
+}
+
+Text jreNotFoundLine(TextView message, TextView address) {
+  return Text(message) + u" " + Text(address);
+}
+
 Text jreNotFoundMessage(JvmType type, const JreVersion& minimum, const JreVersion& maximum) {
   // favor_server accepts a client VM too, so only server asks for a server JVM.
   uint16_t id = type == kJvmServer ? kJreNotFoundServer : kJreNotFound;

@@ -7,6 +7,12 @@
 
 namespace koru {
 
+/// The download page the dialog links to when "Download URL" names none.
+inline constexpr TextView kDefaultDownloadUrl = u"https://www.java.com/download/";
+
+/// The address the dialog's link shows and opens: "Download URL" when set, else the default.
+Text downloadAddress(TextView configured);
+
 /// The explanation of the runtime-not-found dialog: text 206 (server VM) for `server`, text
 /// 207 for every other type, with the acceptable versions in place of %s.
 Text jreNotFoundMessage(JvmType type, const JreVersion& minimum, const JreVersion& maximum);
@@ -24,9 +30,22 @@ struct PickedRuntime {
 /// file-system path) offers nothing rather than probing the current folder.
 PickedRuntime probePickedFolder(TextView folder, JvmType type);
 
-/// Shows the runtime-not-found dialog modally, owned by the active window, and answers true
-/// when the user confirmed a folder with OK; false on Cancel, Esc, the close box, or when the
-/// dialog cannot be shown (there is no native dialog: the native build always answers false).
-bool askForJavaRuntime(TextView message, JvmType type, PickedRuntime& picked);
+/// How the runtime-not-found dialog ended.
+enum class DialogAnswer {
+  confirmed,  // OK with a usable folder in `picked`
+  cancelled,  // Cancel, Esc or the close box: the user saw the dialog
+  notShown,   // no desktop to show it on, or it could not be created
+};
+
+/// Shows the runtime-not-found dialog modally, owned by the active window, with a link to
+/// `address`. A process whose window station is not interactive (a service, a scheduled task
+/// of no logged-on user) has no one to show it to and does not try. The native build has no
+/// dialog: it always answers notShown.
+DialogAnswer askForJavaRuntime(TextView message, TextView address, JvmType type,
+                               PickedRuntime& picked);
+
+/// What the console error line says when no dialog can be shown: the dialog's message (which
+/// ends with "from:") followed by the link's address.
+Text jreNotFoundLine(TextView message, TextView address);
 
 }  // namespace koru

@@ -4,6 +4,8 @@ namespace koru {
 
 // The native build has no windows to show: the dialog fails to appear, as it does on a
 // Windows system without a desktop, and the search ends without a runtime.
-bool askForJavaRuntime(TextView, JvmType, PickedRuntime&) { return false; }
+DialogAnswer askForJavaRuntime(TextView, TextView, JvmType, PickedRuntime&) {
+  return DialogAnswer::notShown;
+}
 
 }  // namespace koru

@@ -30,14 +30,6 @@ bool isFavoured(const JavaLauncher& launcher, const RegistryTree& tree) {
   return kindFavoured && (launcher.vmProvider.*tree.vendor).favoured;
 }
 
-// An absent or empty "Maximum Version" reads as 0.0.0.0; like the runtime-not-found message,
-// the filter takes it as no maximum rather than as a limit no installed runtime can meet.
-bool isWithinLimits(const JavaLauncher& launcher, const JreVersion& version) {
-  if (compareVersions(version, launcher.minimumVersion) < 0) return false;
-  if (launcher.maximumVersion == JreVersion::all(0)) return true;
-  return compareVersions(version, launcher.maximumVersion) <= 0;
-}
-
 // Whether `a` ranks strictly higher than `b`.
 bool ranksHigher(const JavaLauncher& launcher, const JavaHomeCandidate& a,
                  const JavaHomeCandidate& b) {
@@ -47,6 +39,14 @@ bool ranksHigher(const JavaLauncher& launcher, const JavaHomeCandidate& a,
 }
 
 }  // namespace
+
+// An absent or empty "Maximum Version" reads as 0.0.0.0; like the runtime-not-found message,
+// the filter takes it as no maximum rather than as a limit no installed runtime can meet.
+bool isWithinLimits(const JavaLauncher& launcher, const JreVersion& version) {
+  if (compareVersions(version, launcher.minimumVersion) < 0) return false;
+  if (launcher.maximumVersion == JreVersion::all(0)) return true;
+  return compareVersions(version, launcher.maximumVersion) <= 0;
+}
 
 bool searchRegistryRuntimes(JavaLauncher& launcher, bool use32BitView, Text& javaHome) {
   // Only a paired product can host a 32-bit runtime.

@@ -20,6 +20,7 @@ struct JavaHomeCandidate {
   Text javaHome;            // ends with a backslash
   bool isServerVm = false;  // the library found while probing is bin\server\jvm.dll
   bool isFavoured = false;  // its tree's kind and vendor are the favoured ones
+  bool handsOver = false;   // the paired product runs it (a 32-bit runtime)
 };
 
 using CandidateList = std::vector<JavaHomeCandidate>;
@@ -50,6 +51,10 @@ void scanRegistryTree(const JavaLauncher& launcher, const RegistryTree& tree, bo
 /// type. `isServerVm` is set when the library found is the server VM.
 Text readRegistryJavaHome(const JavaLauncher& launcher, const RegistryTree& tree, TextView name,
                           bool use32BitView, bool& isServerVm);
+
+/// Whether "Minimum Version" <= version <= "Maximum Version"; an all-zero maximum (absent or
+/// empty) is no maximum.
+bool isWithinLimits(const JavaLauncher& launcher, const JreVersion& version);
 
 /// Orders the list, highest rank first, keeping discovery order among equals: favoured first
 /// (only when both kinds are searched), server first (only with favor_server), then the higher

@@ -4,9 +4,11 @@
 #include "platform/platform.h"
 #include "runtime/java_home.h"
 #include "runtime/jre_not_found.h"
+#include "runtime/modern_search.h"
 #include "runtime/registry_search.h"
 #include "settings/launcher_settings.h"
 #include "settings/settings_paths.h"
+#include "support/messages.h"
 #include "support/paths.h"
 
 namespace koru {
@@ -80,13 +82,27 @@ bool JavaLauncher::locateJavaRuntime() {
     if (!jvmLibraryPath.empty()) return true;
   }
 
-  // Nothing found: the user may pick an installed runtime. Cancel, or a dialog that cannot
-  // appear, ends the search without a runtime and writes nothing.
-  PickedRuntime picked;
-  if (!askForJavaRuntime(jreNotFoundMessage(jvmType, minimumVersion, maximumVersion), jvmType,
-                         picked)) {
-    return false;
+  // Only when those trees hold nothing acceptable: the runtimes that today's installers
+  // register, then JAVA_HOME.
+  bool modernHandOver = false;
+  if (searchModernRuntimes(*this, registryHome, modernHandOver)) {
+    jvmLibraryPath = findJvmLibrary(registryHome, jvmType, server);
+    if (!jvmLibraryPath.empty()) {
+      handOverToPairedProduct = modernHandOver;
+      return true;
+    }
   }
+
+  // Nothing found: the user may pick an installed runtime. Cancel ends the search without a
+  // runtime and writes nothing. Where no dialog can appear (no desktop, a service) the user
+  // still learns what is missing and where to get it, on the console.
+  Text message = jreNotFoundMessage(jvmType, minimumVersion, maximumVersion);
+  Text address = downloadAddress(downloadUrl);
+  PickedRuntime picked;
+  DialogAnswer answer = serviceMode ? DialogAnswer::notShown
+                                    : askForJavaRuntime(message, address, jvmType, picked);
+  if (answer == DialogAnswer::notShown) reportError(jreNotFoundLine(message, address));
+  if (answer != DialogAnswer::confirmed) return false;
   // The hand-over test also clears a mark the 32-bit registry pass left for a runtime whose
   // home offered no library.
   jvmLibraryPath = picked.jvmLibraryPath;

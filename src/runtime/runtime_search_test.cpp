@@ -22,6 +22,11 @@ class RuntimeSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tree.ok());
+    // The runtime search ends with JAVA_HOME; the machine's own must not take part.
+    const char* javaHome = getenv("JAVA_HOME");
+    hadJavaHome = javaHome != nullptr;
+    if (javaHome) savedJavaHome = javaHome;
+    unsetenv("JAVA_HOME");
     char* folder = getcwd(nullptr, 0);
     ASSERT_NE(folder, nullptr);
     savedFolder = folder;
@@ -32,6 +37,7 @@ class RuntimeSearch : public ::testing::Test {
   void TearDown() override {
     seam::setModulePath(kDefaultModulePath);
     seam::setWindowsNt(true);
+    if (hadJavaHome) setenv("JAVA_HOME", savedJavaHome.c_str(), 1);
     if (!savedFolder.empty()) {
       EXPECT_EQ(chdir(savedFolder.c_str()), 0);
     }
@@ -48,6 +54,8 @@ class RuntimeSearch : public ::testing::Test {
 
   ScratchFolder tree;
   std::string savedFolder;
+  std::string savedJavaHome;
+  bool hadJavaHome = false;
 };
 
 TEST_F(RuntimeSearch, TakesJrePathThenThePrivateFolder) {
@@ -178,6 +186,93 @@ TEST_F(RuntimeSearch, HandsOverOnlyAnX86LibraryFromJrePathWithAPairedProduct) {
     EXPECT_TRUE(launcher.locateJavaRuntime());
     EXPECT_EQ(launcher.jvmLibraryPath, tree.root() + Text(c.expected));
     EXPECT_EQ(launcher.handOverToPairedProduct, c.handOver);
+  }
+}
+
+// Today's trees are searched only when the Java 8 era ones hold nothing acceptable; a runtime
+// they select is run here or, as a 32-bit one, by the paired product.
+TEST_F(RuntimeSearch, ModernRuntimesOnlyAfterTheJava8EraTrees) {
+  writeFiles({u"jre8\\bin\\client\\jvm.dll", u"jdk21\\bin\\server\\jvm.dll",
+              u"zulu32\\bin\\client\\jvm.dll"},
+             {u"zulu32\\bin\\client\\jvm.dll"});
+  auto addKey = [this](TextView key, TextView value, TextView folder, bool in32BitView = false) {
+    seam::addRegistryKey(RegistryRoot::localMachine, key, in32BitView, value,
+                         tree.path(folder) + u'\0');
+  };
+  struct Case {
+    const char* name;
+    bool java8Era;
+    bool modern;
+    bool x86;
+    JreVersion minimum;
+    TextView pairProduct;
+    TextView expected;
+    bool handOver;
+  };
+  const Case cases[] = {
+      {"the Java 8 era runtime wins", true, true, false, {}, u"", u"jre8\\bin\\client\\jvm.dll",
+       false},
+      {"today's when the Java 8 era one is below the minimum", true, true, false, {{17, 0, 0, 0}},
+       u"", u"jdk21\\bin\\server\\jvm.dll", false},
+      {"today's alone", false, true, false, {}, u"", u"jdk21\\bin\\server\\jvm.dll", false},
+      {"a 32-bit one goes to the paired product", false, false, true, {}, u"koru32.exe",
+       u"zulu32\\bin\\client\\jvm.dll", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seam::clearRegistry();
+    if (c.java8Era) {
+      addKey(u"Software\\JavaSoft\\Java Runtime Environment\\1.8.0_301", u"JavaHome", u"jre8");
+    }
+    if (c.modern) {
+      addKey(u"Software\\Eclipse Adoptium\\JDK\\21.0.1.12\\hotspot\\MSI", u"Path", u"jdk21");
+    }
+    if (c.x86) addKey(u"Software\\Azul Systems\\Zulu 32-bit\\zulu-17", u"InstallationPath", u"zulu32");
+    JavaLauncher launcher;
+    launcher.minimumVersion = c.minimum;
+    launcher.pairProduct = Text(c.pairProduct);
+    launcher.handOverToPairedProduct = !c.handOver;
+    EXPECT_TRUE(launcher.locateJavaRuntime());
+    EXPECT_EQ(launcher.jvmLibraryPath, tree.path(c.expected));
+    EXPECT_EQ(launcher.handOverToPairedProduct, c.handOver);
+  }
+  seam::clearRegistry();
+}
+
+// Where no dialog can be shown (the native build has none; a service never shows one), the
+// launch still fails, but the console says what is missing and where to get it.
+TEST_F(RuntimeSearch, WithoutADialogTheConsoleNamesTheRuntimeAndTheAddress) {
+  struct Case {
+    const char* name;
+    JvmType type;
+    JreVersion minimum;
+    TextView downloadUrl;
+    bool service;
+    std::string expected;
+  };
+  const std::string prefix =
+      "Error: The Java Runtime Environment (JRE) was not found. Please  download and install a "
+      "JRE ";
+  const Case cases[] = {
+      {"defaults", kJvmClient, {}, u"", false,
+       prefix + "(latest version) from: https://www.java.com/download/ \n"},
+      {"a server VM from the settings' own page", kJvmServer, {{17, 0, 0, 0}},
+       u"https://example.com/jdk17", false,
+       prefix + "with a server JVM (minimum version 17.0) from: https://example.com/jdk17 \n"},
+      {"a service", kJvmClient, {}, u"", true,
+       prefix + "(latest version) from: https://www.java.com/download/ \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JavaLauncher launcher;
+    launcher.jvmType = c.type;
+    launcher.minimumVersion = c.minimum;
+    launcher.downloadUrl = Text(c.downloadUrl);
+    launcher.serviceMode = c.service;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(launcher.locateJavaRuntime());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
+    EXPECT_EQ(launcher.jvmLibraryPath, u"");
   }
 }
 

@@ -127,6 +127,9 @@ bool readLauncherSettings(JavaLauncher& launcher) {
   launcher.libraryPath = readSetting(settings, kSectionRuntime, u"Library Path");
   launcher.pairProduct = readSetting(settings, kSectionApplication, u"Pair Product");
   launcher.pairReturnCode = isYes(readSetting(settings, kSectionApplication, u"Pair Return Code"));
+  // The page the runtime-not-found dialog links to, when the default one does not offer the
+  // versions the application needs.
+  launcher.downloadUrl = readSetting(settings, kSectionRuntime, u"Download URL");
   return true;
 }
 

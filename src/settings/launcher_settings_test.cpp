@@ -230,6 +230,18 @@ TEST_F(LauncherSettings, YesFlagsAndTexts) {
   EXPECT_TRUE(other.pairReturnCode);
 }
 
+TEST_F(LauncherSettings, DownloadUrlIsATextOfTheRuntimeSection) {
+  JavaLauncher launcher;
+  ASSERT_TRUE(read(launcher, std::string(kMainClassLine) +
+                                 "Download URL=https://example.com/java17?os=win&arch=x64\n"));
+  EXPECT_EQ(launcher.downloadUrl, u"https://example.com/java17?os=win&arch=x64");
+
+  // Absent: no address of the settings' own; the dialog keeps its default.
+  JavaLauncher none;
+  ASSERT_TRUE(read(none, kMainClassLine));
+  EXPECT_EQ(none.downloadUrl, u"");
+}
+
 TEST_F(LauncherSettings, ProductInformationComesFromTheFileAlone) {
   JavaLauncher launcher;
   ASSERT_TRUE(read(launcher, std::string(kMainClassLine) +

@@ -156,7 +156,9 @@ void LayeredSettings::readValue(TextView section, TextView key, Text& value) {
   value = std::move(result);
 }
 
-void fillBuiltInSettings(LayeredSettings& settings, TextView text) { settings.parseSettingsText(text); }
+void fillBuiltInSettings(LayeredSettings& settings) {
+  settings.parseSettingsText(builtInSettingsText());
+}
 
 Text readSetting(SettingsStore& store, TextView section, TextView key) {
   Text value;

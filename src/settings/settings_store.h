@@ -65,13 +65,17 @@ class LayeredSettings : public IniSettingsStore, public SettingsOverlay {
   void readValue(TextView section, TextView key, Text& value) override;
 };
 
-/// The settings text the launcher carries inside itself; empty when it carries none.
+/// The settings text the launcher carries inside itself (the resource named in
+/// builtin_settings_resource.h); empty when it carries none.
 Text builtInSettingsText();
 
-/// Fills the built-in table of `settings` from the launcher's settings text, replacing what it
-/// held; each reader builds its own LayeredSettings, fills it once and discards it. The text is
-/// builtInSettingsText unless another is given.
-void fillBuiltInSettings(LayeredSettings& settings, TextView text = builtInSettingsText());
+/// The settings text held in the bytes of that resource: UTF-16LE units up to the first zero
+/// unit or the end; an odd last byte is ignored.
+Text decodeBuiltInSettingsText(const uint8_t* data, size_t size);
+
+/// Fills the built-in table of `settings` from builtInSettingsText; each reader builds its own
+/// LayeredSettings, fills it once and discards it.
+void fillBuiltInSettings(LayeredSettings& settings);
 
 /// Reads one value starting from an empty text.
 Text readSetting(SettingsStore& store, TextView section, TextView key);

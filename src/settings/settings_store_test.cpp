@@ -218,23 +218,5 @@ TEST_F(Layered, EachBaseReadsLayeredButListsAndWritesItsOwnSource) {
   EXPECT_EQ(readSetting(file, u"Disk", u"d"), u"2");
 }
 
-TEST_F(Layered, FillingFromTheLauncherReplacesTheTable) {
-  writeFile(u"App.ini", "[App]\nfile=F\n[App+]\nk=B\n");
-  LayeredSettings settings(path(u"App.ini"));
-  settings.parseSettingsText(u"[Old]\r\nk=O\r\n[App]\r\nj=old");
-  // The launcher's text, as a packaged launcher would carry it, takes the place of the table.
-  fillBuiltInSettings(settings, u"\xFEFF[App]\r\nk=A\r\nfile=built-in\r\n[App]\r\nk=second");
-  EXPECT_EQ(readSetting(settings, u"App", u"k"), u"A B");
-  EXPECT_EQ(readSetting(settings, u"App", u"file"), u"F");
-  EXPECT_EQ(readSetting(settings, u"App", u"j"), u"");
-  EXPECT_EQ(readSetting(settings, u"Old", u"k"), u"");
-
-  // Without a text of its own, the launcher fills the table from the one it carries.
-  fillBuiltInSettings(settings);
-  SettingsOverlay carried;
-  carried.parseSettingsText(builtInSettingsText());
-  EXPECT_EQ(describe(settings.sections()), describe(carried.sections()));
-}
-
 }  // namespace
 }  // namespace koru

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "support/failure.h"
+#include "support/paths.h"
 
 namespace koru {
 
@@ -70,6 +71,14 @@ void reportError(TextView message) {
   // line ahead of anything the JVM writes to the same handle afterwards.
   std::printf("Error: %s \n", narrow.c_str());
   std::fflush(stdout);
+  // The GUI launcher has no console in which anyone would see the line (it still goes to any
+  // standard output its starter gave it), so it also shows the message in a box, titled with
+  // the executable's name. A box has no use for the line ends that end some messages.
+  Text path;
+  Text title = queryModulePath(path) == 0 ? afterLastBackslash(path) : Text();
+  TextView shown = message;
+  while (!shown.empty() && shown.back() == u'\n') shown.remove_suffix(1);
+  showErrorBox(title, shown);
 }
 
 void reportFormattedError(TextView format, std::initializer_list<FormatArgument> arguments) {

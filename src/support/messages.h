@@ -45,7 +45,8 @@ Text loadMessage(uint16_t id);
 /// The text of `id` used as a printf-style format; a missing text is a fatal failure.
 Text formatMessage(uint16_t id, std::initializer_list<FormatArgument> arguments);
 
-/// Writes "Error: <message> \n" to standard output as one line of narrow text.
+/// Writes "Error: <message> \n" to standard output as one line of narrow text; the GUI
+/// launcher also shows the message in a box where a user can see one (showErrorBox).
 void reportError(TextView message);
 
 /// Formats `format` (a text from loadMessage) and reports the result through reportError.

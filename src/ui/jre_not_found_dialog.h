@@ -10,7 +10,8 @@ namespace koru {
 
 class JreNotFoundDialog {
  public:
-  JreNotFoundDialog(TextView message, JvmType type);
+  /// `address` is what the link shows and opens.
+  JreNotFoundDialog(TextView message, TextView address, JvmType type);
 
   /// Shows the dialog modally over `owner` (may be none): 1 for OK, 2 for Cancel, anything
   /// else when the dialog could not be created.
@@ -28,6 +29,7 @@ class JreNotFoundDialog {
   void centre();
 
   Text message;
+  Text address;
   JvmType jvmType;
   PickedRuntime picked;
   HyperLinkControl link;

@@ -16,13 +16,15 @@ constexpr int kBrowseButton = 202;
 constexpr int kMessageText = 203;
 constexpr int kErrorIcon = 204;
 constexpr int kDownloadLink = 205;
+constexpr int kBrowseHint = 206;
 
 // BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON
 constexpr UINT kBrowseFlags = 0x0241;
 
 }  // namespace
 
-JreNotFoundDialog::JreNotFoundDialog(TextView text, JvmType type) : message(text), jvmType(type) {}
+JreNotFoundDialog::JreNotFoundDialog(TextView text, TextView linkAddress, JvmType type)
+    : message(text), address(linkAddress), jvmType(type) {}
 
 INT_PTR JreNotFoundDialog::show(HWND owner) {
   return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDialogTemplate), owner,
@@ -60,6 +62,23 @@ INT_PTR CALLBACK JreNotFoundDialog::dialogProcedure(HWND window, UINT message, W
 void JreNotFoundDialog::initialise() {
   HWND linkControl = GetDlgItem(dialog, kDownloadLink);
   if (linkControl) {
+    // The link's label and target are the control's text. An address of the settings' own
+    // may be longer than the template's: the control then gets the message's width and the
+    // room down to the line below it, where a long address wraps.
+    if (address != kDefaultDownloadUrl) {
+      RECT messageRect;
+      RECT linkRect;
+      RECT belowRect;
+      HWND messageControl = GetDlgItem(dialog, kMessageText);
+      HWND belowControl = GetDlgItem(dialog, kBrowseHint);
+      if (messageControl && belowControl && GetWindowRect(messageControl, &messageRect) &&
+          GetWindowRect(linkControl, &linkRect) && GetWindowRect(belowControl, &belowRect) &&
+          belowRect.top - 2 > linkRect.bottom) {
+        SetWindowPos(linkControl, nullptr, 0, 0, messageRect.right - messageRect.left,
+                     belowRect.top - 2 - linkRect.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+    }
+    SetWindowTextW(linkControl, W(address));
     if (!link.hasNormalFont()) {
       link.setNormalFont(reinterpret_cast<HFONT>(SendMessageW(linkControl, WM_GETFONT, 0, 0)));
     }
@@ -121,12 +140,33 @@ void JreNotFoundDialog::browse() {
   if (SUCCEEDED(com)) CoUninitialize();
 }
 
-bool askForJavaRuntime(TextView message, JvmType type, PickedRuntime& chosen) {
-  JreNotFoundDialog dialog(message, type);
-  if (dialog.show(GetActiveWindow()) != IDOK) return false;
+namespace {
+
+// A window station without WSF_VISIBLE (a service's, a task's that runs whether or not a user is
+// logged on) shows its windows to no one: a dialog there would wait for ever. When the flags
+// cannot be read, the dialog is tried.
+bool hasVisibleWindowStation() {
+  HWINSTA station = GetProcessWindowStation();
+  USEROBJECTFLAGS flags = {};
+  if (!station || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr)) {
+    return true;
+  }
+  return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
+}  // namespace
+
+DialogAnswer askForJavaRuntime(TextView message, TextView address, JvmType type,
+                               PickedRuntime& chosen) {
+  if (!hasVisibleWindowStation()) return DialogAnswer::notShown;
+  JreNotFoundDialog dialog(message, address, type);
+  INT_PTR result = dialog.show(GetActiveWindow());
+  if (result == IDCANCEL) return DialogAnswer::cancelled;
+  // Any other result than OK or Cancel: the dialog could not be created (no display).
+  if (result != IDOK) return DialogAnswer::notShown;
   chosen.folder = dialog.chosenFolder();
   chosen.jvmLibraryPath = dialog.jvmLibraryPath();
-  return true;
+  return DialogAnswer::confirmed;
 }
 
 }  // namespace koru

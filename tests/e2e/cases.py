@@ -10,13 +10,15 @@ import struct
 import time
 
 from harness import (Case, ServiceCase, SingleInstanceCase, COMPANION, FAILURE, JVM, JVM_WITHOUT_CREATE, JVM_WITHOUT_DEFAULT_ARGS,
-                     BASE_PATH, error_line, expect)
+                     BASE_PATH, error_line, expect, not_found_line)
 
 RT_JVM = r"{dir}\rt\bin\server\jvm.dll"
 CLASS_PATH = r"-Djava.class.path={dir}\classes;"
 MIB = 1024 * 1024
 
 MAIN_CLASS_MISSING = error_line("Main class was not specified in INI file.")
+# No runtime anywhere, and no display for the dialog: the dialog's text and link on the console.
+NOT_FOUND = not_found_line()
 NO_MAIN_METHOD = error_line("No main method found in specified class.\n")
 
 
@@ -99,7 +101,7 @@ case(name="jre_path_from_per_user_file",
 # no other source the launch fails.
 case(name="per_user_file_without_jre_path",
      ini=PRODUCT, files={PER_USER_INI: "[Java Runtime Environment]\nMinimum Version=1.8\n"},
-     stdout="", status=FAILURE, expect_log=False)
+     stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 # A relative "JRE Path" is resolved in the executable's folder with "Override WorkingDir", and
 # the library path stays relative.
@@ -114,7 +116,7 @@ case(name="relative_jre_path_with_override_workingdir", exe="app/App.exe", files
 
 case(name="relative_jre_path_without_override_workingdir", exe="app/App.exe", files=RELATIVE,
      ini={"Java Runtime Environment": {"JRE Path": "rt"}}, cwd="{dir}",
-     stdout="", status=FAILURE, expect_log=False)
+     stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 # The private runtime: the executable's folder itself, else its jre64 folder.
 NO_JRE_PATH = {"Java Runtime Environment": {"JRE Path": None}}
@@ -132,15 +134,15 @@ case(name="private_runtime_in_jre64", ini=NO_JRE_PATH,
 case(name="exe_folder_java_home_hides_jre64", ini=NO_JRE_PATH,
      files={"rt/bin/server/jvm.dll": None, "bin/java.dll": b"",
             "jre64/bin/java.dll": b"", "jre64/bin/server/jvm.dll": JVM},
-     stdout="", status=FAILURE, expect_log=False)
+     stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 case(name="jre_folder_beside_exe_not_searched", ini=NO_JRE_PATH,
      files={"rt/bin/server/jvm.dll": None, "jre/bin/java.dll": b"", "jre/bin/server/jvm.dll": JVM},
-     stdout="", status=FAILURE, expect_log=False)
+     stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 # "JRE Path" naming a folder without a runtime falls through to the other sources silently.
 case(name="no_runtime_found", ini={"Java Runtime Environment": {"JRE Path": r"{dir}\nothing"}},
-     stdout="", status=FAILURE, expect_log=False)
+     stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 # "JVM Type" picks the library inside the Java home.
 BOTH_VMS = {"rt/bin/client/jvm.dll": JVM, "rt/bin/server/jvm.dll": JVM}
@@ -328,7 +330,7 @@ case(name="registry_32bit_view_handed_over", ini=dict(NO_JRE_PATH, **pair_ini(PA
      stdout="", status=0x22, expect_log=False, check=check_companions("pair", PAIR))
 
 case(name="registry_32bit_view_without_pair_product", ini=NO_JRE_PATH, files=REG32, registry=REG32_KEYS,
-     stdout="", status=FAILURE, expect_log=False)
+     stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 # --- Loading the JVM library --------------------------------------------------------------------
 
@@ -826,3 +828,372 @@ CASES.append(DialogCase(
     stdout="", status=0x2A, expect_log=False, check=check_companions("pair", PAIR),
     files_after={DIALOG_PER_USER + "JreDialog.ini": CHOSEN, DIALOG_PER_USER + "companion.ini": CHOSEN,
                  "pair/companion.ini": None}))
+
+
+# --- The GUI launcher (koruw.exe) ----------------------------------------------------------------
+# koruw.exe is koru.exe built for the GUI subsystem. Where koru.exe writes the error line, it
+# writes the same line to whatever standard output it was given and also shows the message in a
+# box titled with its own file name, from whichever thread reports it; the box is read on the
+# dialog display by dialog_probe.exe, which then clicks OK. The exit status stays the same.
+
+def error_box(message):
+    """What the probe records of the GUI launcher's box: the message without its final line end."""
+    return ["caption GuiApp.exe", "icon yes", "message " + message.rstrip("\n").replace("\n", "\\n"),
+            "button OK"]
+
+
+for name, fields, message in [
+        ("no_ini_file", dict(no_ini=True, expect_log=False), "Main class was not specified in INI file."),
+        ("main_class_not_found", dict(ini={"Java Runtime Environment": {"Main Class": "com.example.Missing"}},
+                                      classes=[("com/example/Missing", False)], main_called=False),
+         "Could not find the main class com/example/Missing.\n"),
+        ("jvm_not_created", dict(script="create_result -4\n", main_called=False),
+         "JNI exception: failed to create the Java VM\nReason: not enough memory.\n")]:
+    CASES.append(DialogCase(
+        name="gui_error_box_" + name, exe="GuiApp.exe", launcher="koruw.exe", dialog_action="message",
+        box_caption="GuiApp.exe", dialog_shows=error_box(message), stdout=error_line(message), status=FAILURE,
+        **fields))
+
+# Without a display no box can be made: the launcher does not wait for one and ends as koru.exe.
+case(name="gui_error_without_display", launcher="koruw.exe", no_ini=True,
+     stdout=MAIN_CLASS_MISSING, status=FAILURE, expect_log=False, timeout_ms=20000)
+
+# Everything but the subsystem is koru.exe's: a packaged application gets the same class path,
+# options and arguments, and its output reaches the standard output the launcher was given.
+case(name="gui_packaged_application", launcher="koruw.exe", packaged=True, base_files=False,
+     files={"rt/bin/server/jvm.dll": JVM}, script="main echo\nmain exit 3\n",
+     ini={"Java Runtime Environment": {"Main Class": "com.example.App", "Virtual Machine Parameters": "-ea"},
+          "Class Path": None, "Application": {"Embedded Jar": "yes", "Cmd": "x"}},
+     args='a "b c"', options=["-Djava.class.path={exe}", "-ea"], classes=[("com/example/App", True)],
+     args_seen=["a", "b c", "x"], stdout="a\nb c\nx\n", status=3)
+
+# A service has no desktop that anyone sees: an error there shows no box, which would wait for
+# ever, and the service ends as koru.exe's does.
+service_case(name="service_gui_error_without_box", launcher="koruw.exe",
+             ini={"Application": SERVICE, "Java Runtime Environment": {"Main Class": "com.example.Missing"}},
+             classes=[("com/example/Missing", False)], main_called=False, states=("RUNNING?", "STOPPED"),
+             order=("create", "destroy", "unloaded"))
+
+
+# --- Built-in settings ---------------------------------------------------------------------------
+# builtin.exe is koru.exe carrying built-in settings (tests/e2e/win/builtin_settings.rc): main
+# class com.example.App, "-Dbuilt=in", the embedded jar, and a "Cmd" in a section "[application]"
+# that a lookup of "Application" does not find, the built-in table matching names exactly. With no
+# INI file it runs from them alone; an INI value replaces a built-in one, and an append section
+# extends it.
+for name, ini_fields, vm_options in [
+        ("alone", dict(no_ini=True), ["-Dbuilt=in"]),
+        ("replaced_by_ini", dict(ini_text="[java runtime environment]\nVirtual Machine Parameters=-Dini=1\n"),
+         ["-Dini=1"]),
+        ("extended_by_append_section",
+         dict(ini_text="[Java Runtime Environment+]\nVirtual Machine Parameters=-Dini=1\n"), ["-Dbuilt=in", "-Dini=1"])]:
+    case(name="builtin_settings_" + name, launcher="builtin.exe", packaged=True, base_files=False,
+         files={"bin/java.dll": b"", "bin/server/jvm.dll": JVM}, script="main echo\n", args="a",
+         options=["-Djava.class.path={exe}"] + vm_options, classes=[("com/example/App", True)],
+         args_seen=["a"], stdout="a\n", **ini_fields)
+
+# --- Runtimes that today's installers register ---------------------------------------------------
+# Searched only when the Java 8 era trees above hold nothing acceptable. Every tree is read in the
+# 64-bit view under HKEY_LOCAL_MACHINE, and several under HKEY_CURRENT_USER (per-user MSI
+# installs); each home holds the stand-in and, mostly, a release file.
+
+def modern_home(folder, version=None, library="bin/server/jvm.dll", image=JVM):
+    files = {folder + "/" + library: image}
+    if version is not None:
+        files[folder + "/release"] = 'IMPLEMENTOR="Koru tests"\r\nJAVA_VERSION="%s"\r\nOS_NAME="Windows"\r\n' % version
+    return files
+
+
+def modern_key(key, folder, value="Path", root="HKLM", view32=False):
+    return (key, "{dir}\\" + folder, view32, value, root)
+
+
+ADOPTIUM_NUMBER = "1"  # what the Adoptium installers keep in "JavaHome" next to "Path"
+
+# (case name, version key, value naming the home, release version or None)
+MODERN_TREES = [
+    ("javasoft_jdk", r"Software\JavaSoft\JDK\17.0.2", "JavaHome", "17.0.2"),
+    ("javasoft_jre", r"Software\JavaSoft\JRE\11", "JavaHome", None),
+    ("microsoft_jdk", r"Software\Microsoft\JDK\17.0.9.8\hotspot\MSI", "Path", "17.0.9"),
+    ("zulu_jdk", r"Software\Azul Systems\Zulu\zulu-17", "InstallationPath", "17.0.9"),
+    ("zulu_jre", r"Software\Azul Systems\Zulu\zulu-17-jre", "InstallationPath", None),
+    ("liberica_jdk", r"Software\BellSoft\Liberica\jdk-17", "InstallationPath", "17.0.9"),
+    ("liberica_jre", r"Software\BellSoft\Liberica\jre-21", "InstallationPath", None),
+    ("semeru_jdk", r"Software\Semeru\JDK\17.0.9.9\openj9\MSI", "Path", "17.0.9"),
+    ("semeru_jre", r"Software\Semeru\JRE\11.0.21.9\openj9\MSI", "Path", None),
+    ("sapmachine_jdk", r"Software\SapMachine\JDK\17.0.2", "JavaHome", "17.0.2"),
+] + [("%s_%s_%s" % (vendor.lower().replace(" ", "_"), kind.lower(), vm),
+      r"Software\%s\%s\21.0.1.12\%s\MSI" % (vendor, kind, vm), "Path", "21.0.1" if vm == "hotspot" else None)
+     for vendor in ("Eclipse Adoptium", "AdoptOpenJDK", "Eclipse Foundation")
+     for kind in ("JDK", "JRE") for vm in ("hotspot", "openj9")]
+PER_USER_TREES = ("javasoft_jdk", "microsoft_jdk", "zulu_jre", "liberica_jdk", "semeru_jre", "sapmachine_jdk",
+                  "eclipse_adoptium_jdk_hotspot", "eclipse_adoptium_jre_openj9")
+
+for tree, key, value, release in MODERN_TREES:
+    for root in ("HKLM", "HKCU") if tree in PER_USER_TREES else ("HKLM",):
+        registry = [modern_key(key, "home", value, root)]
+        if key.endswith("MSI") and "Semeru" not in key and "Microsoft" not in key:
+            registry.append((key, ADOPTIUM_NUMBER, False, "JavaHome", root, "REG_DWORD"))
+        case(name="modern_tree_%s_%s" % (tree, root.lower()), ini=NO_JRE_PATH,
+             files=dict(NO_RT, **modern_home("home", release)), registry=registry,
+             log_at="home/bin/server", main_called=True,
+             env_seen={"KORU_JVM_PATH": r"{dir}\home\bin\server\jvm.dll", "KORU_JVM_HOME": r"{dir}\home"})
+
+ADOPTIUM_JDK = r"Software\Eclipse Adoptium\JDK" + "\\"
+MICROSOFT_JDK = r"Software\Microsoft\JDK" + "\\"
+ZULU = r"Software\Azul Systems\Zulu" + "\\"
+ZULU_32 = r"Software\Azul Systems\Zulu 32-bit" + "\\"
+LIBERICA = r"Software\BellSoft\Liberica" + "\\"
+HOTSPOT_MSI = r"\hotspot\MSI"
+
+
+def modern_case(name, keys, homes, selected=None, settings=None, not_selected=(), **fields):
+    """A search over Java 8 era and modern runtimes: homes maps folder -> release version (or
+    None); selected is the folder whose stand-in must run (None: the case says what happens)."""
+    files = dict(NO_RT)
+    for folder, version in homes.items():
+        files.update(modern_home(folder, version))
+    files.update(fields.pop("files", {}))
+    ini = {"Java Runtime Environment": dict(settings or {}, **{"JRE Path": None})}
+    ini.update(fields.pop("ini", {}))
+    if selected is not None:
+        fields.update(log_at=selected + "/bin/server", main_called=True,
+                      env_seen={"KORU_JVM_HOME": "{dir}\\" + selected.replace("/", "\\")},
+                      check=not_loaded(*[f + "/bin/server" for f in not_selected]))
+    case(name=name, ini=ini, files=files, registry=keys, **fields)
+
+
+# A runtime that the Java 8 era trees hold within the limits wins over a newer one of today's trees ...
+modern_case("modern_java8_era_runtime_wins",
+            [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False),
+             modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk21")],
+            {"jre8": "1.8.0_301", "jdk21": "21.0.1"}, selected="jre8", not_selected=("jdk21",))
+
+# ... while with all of those outside "Minimum Version", today's runtimes are ranked in one list,
+# HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER alike, within both limits: the per-user 17 is the
+# newest up to 17.
+modern_case("modern_found_when_java8_era_below_minimum",
+            [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False),
+             modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk21"),
+             modern_key(MICROSOFT_JDK + "17.0.9.8" + HOTSPOT_MSI, "ms17", root="HKCU"),
+             modern_key(r"Software\JavaSoft\JDK\11", "jdk11", "JavaHome")],
+            {"jre8": "1.8.0_301", "jdk21": "21.0.1", "ms17": "17.0.9", "jdk11": "11.0.21"},
+            settings={"Minimum Version": "11", "Maximum Version": "17"},
+            selected="ms17", not_selected=("jre8", "jdk21", "jdk11"))
+
+# The release file's version counts, not the key's name: a key named 21 whose home says 17 is
+# within "Maximum Version" 17.
+modern_case("modern_release_file_version", [modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk")],
+            {"jdk": "17.0.9"}, settings={"Maximum Version": "17"}, selected="jdk")
+
+# "Preferred versions" picks among them as among the Java 8 era ones.
+modern_case("modern_preferred_version",
+            [modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk21"),
+             modern_key(ZULU + "zulu-17", "zulu17", "InstallationPath")],
+            {"jdk21": "21.0.1", "zulu17": None}, settings={"Preferred versions": "16;17"},
+            selected="zulu17", not_selected=("jdk21",))
+
+# "JVM Source": only_JRE takes the Zulu JRE over the newer Zulu JDK; favor_JDK ranks a JDK 17
+# above a JRE 21.
+modern_case("modern_only_jre",
+            [modern_key(ZULU + "zulu-21", "zulu21", "InstallationPath"),
+             modern_key(ZULU + "zulu-17-jre", "zulu17jre", "InstallationPath")],
+            {"zulu21": None, "zulu17jre": None}, settings={"JVM Source": "only_JRE"},
+            selected="zulu17jre", not_selected=("zulu21",))
+modern_case("modern_favor_jdk",
+            [modern_key(LIBERICA + "jre-21", "jre21", "InstallationPath"),
+             modern_key(LIBERICA + "jdk-17", "jdk17", "InstallationPath")],
+            {"jre21": "21.0.1", "jdk17": "17.0.9"}, settings={"JVM Source": "favor_JDK"},
+            selected="jdk17", not_selected=("jre21",))
+
+# With "VM Provider" jrockit (or ibm) alone the Sun/Oracle trees are not searched, and neither
+# are today's.
+modern_case("modern_not_searched_for_jrockit", [modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "jdk21")],
+            {"jdk21": "21.0.1"}, settings={"VM Provider": "jrockit"},
+            stdout=NOT_FOUND, status=FAILURE, expect_log=False)
+
+# A key whose home is gone (left behind by an uninstall) is skipped.
+modern_case("modern_stale_key_skipped",
+            [modern_key(ADOPTIUM_JDK + "21.0.1.12" + HOTSPOT_MSI, "gone"),
+             modern_key(ADOPTIUM_JDK + "17.0.9.9" + HOTSPOT_MSI, "jdk17")],
+            {"jdk17": "17.0.9"}, selected="jdk17")
+
+# A Java 8 JDK keeps its runtime in jre\, which is taken; its 8.0.392.8 key is 1.8.0.392.
+modern_case("modern_jdk8_uses_jre_folder", [modern_key(ADOPTIUM_JDK + "8.0.392.8" + HOTSPOT_MSI, "jdk8")],
+            {}, files={"jdk8/jre/bin/server/jvm.dll": JVM, "jdk8/bin/java.exe": b""},
+            settings={"Minimum Version": "1.8.0_392", "Maximum Version": "1.8"}, selected="jdk8/jre")
+
+# JAVA_HOME comes last: a registry runtime wins over it; alone it is found (quotes and a
+# trailing backslash are forgiven); outside the limits it is not.
+modern_case("modern_java_home_last", [modern_key(ADOPTIUM_JDK + "11.0.21.9" + HOTSPOT_MSI, "jdk11")],
+            {"jdk11": "11.0.21", "jdk21": "21.0.1"}, env={"JAVA_HOME": r"{dir}\jdk21"},
+            selected="jdk11", not_selected=("jdk21",))
+modern_case("modern_java_home_found", [], {"jdk21": "21.0.1"}, env={"JAVA_HOME": r'"{dir}\jdk21\"'},
+            files={"jdk21/bin/javac.exe": b""}, selected="jdk21", searches_registry=True)
+modern_case("modern_java_home_outside_limits", [], {"jdk21": "21.0.1"}, env={"JAVA_HOME": r"{dir}\jdk21"},
+            settings={"Maximum Version": "17"}, stdout=not_found_line("(maximum version 17.65535)"),
+            status=FAILURE, expect_log=False)
+
+# The 32-bit view is searched only with "Pair Product" and only when no runtime of the 64-bit
+# view qualifies; what it finds the companion runs. A 32-bit library found in the 64-bit view
+# (here a per-user Zulu 32-bit) is handed over as well with "Pair Product", and skipped without:
+# it is never loaded.
+ZULU_X86 = {"zulu32/bin/server/jvm.dll": X86_JVM}
+modern_case("modern_32bit_view_handed_over",
+            [modern_key(ZULU_32 + "zulu-17", "zulu32", "InstallationPath", view32=True)], {},
+            files=dict(ZULU_X86, **companion("pair", 0x22)), ini=pair_ini(PAIR, "yes"),
+            stdout="", status=0x22, expect_log=False, check=check_companions("pair", PAIR))
+modern_case("modern_32bit_view_without_pair_product",
+            [modern_key(ZULU_32 + "zulu-17", "zulu32", "InstallationPath", view32=True)], {},
+            files=ZULU_X86, stdout=NOT_FOUND, status=FAILURE, expect_log=False)
+modern_case("modern_64bit_view_before_32bit_view",
+            [modern_key(ZULU_32 + "zulu-21", "zulu32", "InstallationPath", view32=True),
+             modern_key(MICROSOFT_JDK + "11.0.21.9" + HOTSPOT_MSI, "ms11")],
+            {"ms11": "11.0.21"}, files=dict(ZULU_X86, **companion("pair", 0x22)), ini=pair_ini(PAIR, "yes"),
+            selected="ms11", check=check_companions(not_started=("pair",)))
+modern_case("modern_x86_in_64bit_view_handed_over",
+            [modern_key(ZULU_32 + "zulu-17", "zulu32", "InstallationPath", root="HKCU")], {},
+            files=dict(ZULU_X86, **companion("pair", 0x23)), ini=pair_ini(PAIR, "yes"),
+            stdout="", status=0x23, expect_log=False, check=check_companions("pair", PAIR))
+modern_case("modern_x86_in_64bit_view_skipped",
+            [modern_key(ZULU_32 + "zulu-21", "zulu32", "InstallationPath", root="HKCU"),
+             modern_key(LIBERICA + "jdk-11", "jdk11", "InstallationPath")],
+            {"jdk11": "11.0.21"}, files=ZULU_X86, selected="jdk11")
+
+# "Download URL" replaces the dialog's link; without a display the console line names it, with
+# the versions the application needs.
+modern_case("modern_download_url_without_display", [], {},
+            settings={"Minimum Version": "17", "Download URL": "https://example.com/java17"},
+            stdout=not_found_line("(minimum version 17.0)", "https://example.com/java17"),
+            status=FAILURE, expect_log=False)
+
+# The dialog shows "Download URL" as its link and opens that address (here a program, so that
+# its start can be seen); a Cancel afterwards stays silent.
+OPENED = r"{dir}\opened\companion.exe"
+CASES.append(DialogCase(
+    name="dialog_download_url_opened", dialog_action="link",
+    dialog_shows=[line if not line.startswith("text 205 ") else "text 205 " + OPENED
+                  for line in dialog_shows(JRE_NOT_FOUND + "(minimum version 17.0) from:")],
+    files=companion("opened"),
+    ini={"Java Runtime Environment": dict(NO_RUNTIME, **{"Minimum Version": "17", "Download URL": OPENED})},
+    stdout="", status=FAILURE, expect_log=False, check=check_companions("opened", OPENED)))
+
+
+# --- Executables made by koru-pack ---------------------------------------------------------------
+# The native koru-pack makes App.exe in the case folder from the test jar (harness.PackCase); the
+# runtime is the stand-in in the executable's own folder.
+from harness import PackCase  # noqa: E402
+import shutil  # noqa: E402
+import zlib  # noqa: E402
+
+
+def pack_case(**fields):
+    CASES.append(PackCase(**fields))
+
+
+def png_image(size):
+    """A size x size RGBA PNG file."""
+    rows = b"".join(b"\0" + b"".join(bytes((x % 256, y % 256, 128, 255)) for x in range(size))
+                    for y in range(size))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def bitmap_image(size):
+    """A 32-bit icon bitmap: header (height doubled for the mask), pixels, then the AND mask."""
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    mask_row = ((size + 31) // 32) * 4
+    return header + bytes((40, 80, 160, 255)) * (size * size) + b"\0" * (mask_row * size)
+
+
+def icon_file():
+    """An .ico of 16 and 32 px bitmaps and a 256 px PNG (its directory entry says 0 for 256)."""
+    images = [(16, bitmap_image(16)), (32, bitmap_image(32)), (0, png_image(256))]
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, data in images:
+        directory += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return directory + b"".join(data for _, data in images)
+
+
+PACK_RUNTIME = {"bin/java.dll": b"", "bin/server/jvm.dll": JVM}
+PACK_SETTINGS = ("[Java Runtime Environment]\nMain Class=com.example.Other\nVirtual Machine Parameters=-Dfrom=builtin\n"
+                 "[Application]\nCmd=builtin-arg\n")
+PACK_ARGS = ["--main", "com.example.App", "--settings", "pack-settings.ini"]
+
+# With no INI file beside it, the executable runs from its built-in settings alone: --main over the
+# settings file's main class, the embedded jar as the class path, the file's VM parameters and Cmd.
+pack_case(name="pack_builtin_settings_alone", no_ini=True, pack_args=PACK_ARGS,
+          files=dict(PACK_RUNTIME, **{"pack-settings.ini": PACK_SETTINGS}), script="main echo\n", args="a",
+          options=["-Djava.class.path={exe}", "-Dfrom=builtin"], classes=[("com/example/App", True)],
+          args_seen=["a", "builtin-arg"], stdout="a\nbuiltin-arg\n")
+
+# An INI file beside it overrides a built-in value key by key; the others still come from inside.
+pack_case(name="pack_ini_overrides_builtin", pack_args=PACK_ARGS,
+          ini_text="[Java Runtime Environment]\nVirtual Machine Parameters=-Dfrom=ini\n",
+          files=dict(PACK_RUNTIME, **{"pack-settings.ini": PACK_SETTINGS}), script="main echo\n",
+          options=["-Djava.class.path={exe}", "-Dfrom=ini"], classes=[("com/example/App", True)],
+          args_seen=["builtin-arg"], stdout="builtin-arg\n")
+
+# Windows reads the version strings and the icon koru-pack wrote (16 and 32 px bitmaps, a 256 px
+# PNG); the product version defaults to the file version.
+pack_case(name="pack_version_and_icon", no_ini=True,
+          pack_args=["--main", "com.example.App", "--icon", "app.ico", "--file-version", "1.2.3.4",
+                     "--product-name", "Koru E2E", "--company", "Koru Tests", "--description", "Packed under test",
+                     "--copyright", "(c) 2026 Koru \u00e4"],
+          files=dict(PACK_RUNTIME, **{"app.ico": icon_file()}), script="main print ran\n",
+          classes=[("com/example/App", True)], stdout="ran\n",
+          probe=["file-version 1.2.3.4", "product-version 1.2.3.4", "translation 0409 04B0",
+                 "CompanyName=Koru Tests", "FileDescription=Packed under test", "FileVersion=1.2.3.4",
+                 "LegalCopyright=(c) 2026 Koru \u00e4", "OriginalFilename=App.exe", "ProductName=Koru E2E",
+                 "ProductVersion=1.2.3.4", "icons 1", "large 32x32", "small 16x16"])
+
+# Without version options or an icon the executable has neither resource.
+pack_case(name="pack_without_version_or_icon", no_ini=True, pack_args=["--main", "com.example.App"],
+          files=PACK_RUNTIME, script="main print ran\n", classes=[("com/example/App", True)], stdout="ran\n",
+          probe=["no-version-resource", "icons 0"])
+
+# --gui packs koruw.exe: the program runs the same way (its output here goes to the runner's file).
+pack_case(name="pack_gui_launcher", no_ini=True, pack_args=["--main", "com.example.App", "--gui"],
+          files=PACK_RUNTIME, script="main echo\nmain exit 4\n", args="g",
+          options=["-Djava.class.path={exe}"], classes=[("com/example/App", True)], args_seen=["g"],
+          stdout="g\n", status=4)
+
+# Signed with Authenticode after packing, the executable still finds its jar behind the image.
+pack_case(name="pack_signed", no_ini=True, pack_args=["--main", "com.example.App", "--file-version", "2.0.0.0"],
+          sign=True, files=PACK_RUNTIME, script="main echo\n", args="signed",
+          options=["-Djava.class.path={exe}"], classes=[("com/example/App", True)], args_seen=["signed"],
+          stdout="signed\n")
+
+
+def same_as_native_pack(run):
+    """koru-pack.exe under Wine wrote the very bytes the native koru-pack writes."""
+    import harness
+    native = os.path.join(run.folder, "native")
+    os.makedirs(native)
+    shutil.copyfile(os.path.join(run.folder, "app.jar"), os.path.join(native, "app.jar"))
+    shutil.copyfile(os.path.join(run.folder, "app.ico"), os.path.join(native, "app.ico"))
+    harness.run_native([harness.pack_tool(), "app.jar", "-o", "Out.exe", "--main", "com.example.App", "--icon",
+                        "app.ico", "--file-version", "3.2.1.0", "--gui"], native)
+    made = os.path.join(run.folder, "Out.exe")
+    if not os.path.exists(made):
+        return ["koru-pack.exe wrote no Out.exe"]
+    with open(made, "rb") as a, open(os.path.join(native, "Out.exe"), "rb") as b:
+        return [] if a.read() == b.read() else ["Out.exe of koru-pack.exe differs from the native koru-pack's"]
+
+
+# koru-pack.exe, the packer for Windows, packs under Wine exactly as the native one does, and
+# reports bad input the same way.
+pack_case(name="pack_exe_under_wine", launcher="koru-pack.exe", exe="koru-pack.exe", no_ini=True,
+          files={"app.ico": icon_file()},
+          args="app.jar -o Out.exe --main com.example.App --icon app.ico --file-version 3.2.1.0 --gui",
+          expect_log=False, check=same_as_native_pack)
+pack_case(name="pack_exe_bad_input_under_wine", launcher="koru-pack.exe", exe="koru-pack.exe", no_ini=True,
+          args="missing.jar -o Out.exe", status=1, expect_log=False,
+          stderr_has=("koru-pack: cannot read jar missing.jar: No such file or directory\r\n",),
+          files_after={"Out.exe": None})

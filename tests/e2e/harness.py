@@ -70,6 +70,7 @@ class Case:
     files: dict = field(default_factory=dict)
     base_files: bool = True
     exe: str = "App.exe"                 # where koru.exe is copied, relative to the case folder
+    launcher: str = "koru.exe"           # or "koruw.exe", the launcher for the GUI subsystem
     packaged: bool = False               # append the test jar to the executable
     # The main INI beside the executable: sections merged over BASE_INI (a None value removes a
     # key), or ini_text written as it stands, or no_ini.
@@ -99,9 +100,14 @@ class Case:
     files_after: dict = field(default_factory=dict)  # relative path -> exact content afterwards
     check: Optional[Callable] = None     # extra check: check(run) -> list of problems
     timeout_ms: int = 30000
-    # Keys added under HKEY_LOCAL_MACHINE for the run and deleted after it, whatever its outcome:
-    # (key path, "JavaHome" text, True for the 32-bit view). See uses_registry.
+    # Keys added for the run and deleted after it, whatever its outcome: (key path, "JavaHome"
+    # text, True for the 32-bit view), optionally followed by the value's name (default
+    # "JavaHome"), the root ("HKLM" or "HKCU") and the value's type (default REG_SZ). An MSI key
+    # (...\hotspot\MSI, ...\openj9\MSI) is deleted with its version key. See uses_registry.
     registry: list = field(default_factory=list)
+    # The search reaches the registry although the case adds no keys (it finds JAVA_HOME): it
+    # must not run beside a case that adds some.
+    searches_registry: bool = False
 
 
 @dataclass
@@ -356,7 +362,7 @@ class Harness:
         files.update(case.files)
         exe_path = os.path.join(folder, case.exe)
         os.makedirs(os.path.dirname(exe_path), exist_ok=True)
-        with open(self.tool("koru.exe"), "rb") as f:
+        with open(self.tool(case.launcher), "rb") as f:
             image = f.read()
         if case.packaged:
             with open(build_jar(self.work_dir, self.java_home), "rb") as f:
@@ -419,21 +425,25 @@ class Harness:
         run, files = self.prepare(case)
         added = []
         try:
-            for key, java_home, view32 in case.registry:
+            for entry in case.registry:
+                key, data, view32 = entry[:3]
+                value_name, root, value_type = (tuple(entry[3:]) + ("JavaHome", "HKLM", "REG_SZ")[len(entry) - 3:])
                 view = ["/reg:32"] if view32 else []
-                result = self.reg("add", "HKLM\\" + key, "/v", "JavaHome", "/d", run.fill(java_home), "/f", *view)
+                result = self.reg("add", root + "\\" + key, "/v", value_name, "/t", value_type, "/d", run.fill(data),
+                                  "/f", *view)
                 if result.returncode != 0:
                     raise RuntimeError("reg add %s failed: %s" % (key, result.stdout.decode(errors="replace")))
-                added.append((key, view))
+                added.append((root + "\\" + re.sub(r"\\(hotspot|openj9)\\MSI$", "", key), view))
             return self.run_program(run, files)
         finally:
             for key, view in added:
-                self.reg("delete", "HKLM\\" + key, "/f", *view)
+                self.reg("delete", key, "/f", *view)
 
     def write_request(self, run, command_line, tag=""):
         """Writes request<tag>.txt for runner.exe (status to status<tag>.txt); answers its path."""
         case, folder, fill = run.case, run.folder, run.fill
-        env = {"APPDATA": r"{dir}\appdata", "Path": BASE_PATH}
+        # JAVA_HOME of the machine running the tests must not reach the runtime search.
+        env = {"APPDATA": r"{dir}\appdata", "Path": BASE_PATH, "JAVA_HOME": None}
         env.update(case.env)
         request = ["exe " + escape_value(fill("{exe}")), "cmd " + escape_value(command_line),
                    "cwd " + escape_value(fill(case.cwd)), "timeout %d" % case.timeout_ms,
@@ -776,13 +786,24 @@ def error_line(text):
     return "Error: " + text + " \n"
 
 
+JRE_NOT_FOUND = "The Java Runtime Environment (JRE) was not found. Please  download and install a JRE "
+DOWNLOAD_PAGE = "https://www.java.com/download/"
+
+
+def not_found_line(requirement="(latest version)", address=DOWNLOAD_PAGE):
+    """What a launcher that finds no runtime and can show no dialog says: the dialog's message
+    with the versions it needs, then the address of the dialog's link."""
+    return error_line(JRE_NOT_FOUND + requirement + " from: " + address)
+
+
 def uses_registry(case):
     """Whether the case must not run beside another one that has registry keys: it adds keys
     itself, or it expects the launcher to find no runtime at all, so that its search reaches
     the registry (all cases share one Wine prefix). ctest gives these cases one resource lock."""
-    if case.registry:
+    if case.registry or case.searches_registry:
         return True
-    return (not isinstance(case, ServiceCase) and case.status == FAILURE and case.stdout == ""
+    found_nothing = case.stdout == "" or (isinstance(case.stdout, str) and case.stdout.startswith(error_line(JRE_NOT_FOUND)[:-2]))
+    return (not isinstance(case, ServiceCase) and case.status == FAILURE and found_nothing
             and not case.expect_log)
 
 
@@ -795,17 +816,19 @@ def cases():
 
 
 def main():
-    global JAVA_HOME
+    global JAVA_HOME, PACK
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--list-registry", action="store_true")
     parser.add_argument("--win64-dir")
     parser.add_argument("--work-dir")
     parser.add_argument("--java-home", default=JAVA_HOME)
+    parser.add_argument("--pack", help="the native koru-pack, for the cases of executables it makes")
     parser.add_argument("action", nargs="?", choices=["setup", "run", "cleanup"])
     parser.add_argument("names", nargs="*")
     options = parser.parse_args()
     JAVA_HOME = options.java_home
+    PACK = os.path.abspath(options.pack) if options.pack else None
     sys.path.insert(0, HERE)
     all_cases = cases()
     if options.list_registry:
@@ -870,13 +893,15 @@ DIALOG_DESKTOP = "koru-dialog"      # the Wine desktop of the dialog cases
 class DialogCase(Case):
     """One run of koru.exe that finds no runtime and shows the runtime-not-found dialog on a
     virtual display of its own (Xvfb), while dialog_probe.exe reads the dialog and answers it
-    with dialog_action ("cancel", "escape", "close" or "browse" of browse_folder). Other cases
-    keep running without a display. dialog_shows: the lines the probe must write, in order.
+    with dialog_action ("cancel", "escape", "close" or "browse" of browse_folder). With
+    dialog_action "message" the probe instead reads the GUI launcher's error box captioned
+    box_caption and clicks its OK. Other cases keep running without a display. dialog_shows: the lines the probe must write, in order.
     The folder browser does not walk into Wine's Z: drive, so the case folder is also reached
     as {pick} on C: for the run; browse_folder is relative to it."""
     exe: str = "JreDialog.exe"          # the only executable that runs on the dialog's desktop
     dialog_action: str = "cancel"
     browse_folder: str = ""
+    box_caption: str = ""               # with dialog_action "message": the caption of the box read
     dialog_shows: list = field(default_factory=list)
 
 
@@ -907,8 +932,9 @@ def run_dialog_program(harness, case, run, files):
     harness.reg("add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", DIALOG_DESKTOP, "/d", "1024x768", "/f")
     env = dict(harness.wine.env, DISPLAY=":%d" % dialog_display_number())
     probe_output = os.path.join(run.folder, "dialog.txt")
+    target = case.box_caption if case.dialog_action == "message" else run.fill("{pick}\\" + case.browse_folder)
     probe = subprocess.Popen(["wine", harness.tool(DIALOG_PROBE), win_path(probe_output), case.dialog_action,
-                              run.fill("{pick}\\" + case.browse_folder)], env=env, stdin=subprocess.DEVNULL,
+                              target], env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     without_display = harness.wine.env
     harness.wine.env = env
@@ -951,6 +977,86 @@ _uses_registry_without_dialog = uses_registry
 def uses_registry(case):
     # Every dialog case searches the registry before the dialog appears.
     return isinstance(case, DialogCase) or _uses_registry_without_dialog(case)
+
+
+# ------------------------------------------------------------------------------------------------
+# Executables made by koru-pack
+
+PACK = None                         # the native koru-pack (--pack)
+VERSION_PROBE = "version_probe.exe"  # reads version strings and icons as Windows does (tests/e2e/win)
+
+
+@dataclass
+class PackCase(Case):
+    """A case whose executable koru-pack makes: after the layout (files, INI), the native
+    koru-pack runs in the case folder as "koru-pack app.jar -o <exe> <pack_args>", with the test
+    jar as app.jar beside it. sign: the result is then signed with osslsigncode and a self-signed
+    certificate made by openssl. probe: the lines version_probe.exe must write for the exe."""
+    base_files: bool = False
+    pack_args: Optional[list] = None    # None: koru-pack does not run (the exe is case.launcher)
+    sign: bool = False
+    probe: Optional[list] = None
+
+
+def pack_tool():
+    if not PACK or not os.path.exists(PACK):
+        raise RuntimeError("koru-pack is missing (%s): build the native build" % PACK)
+    return PACK
+
+
+def run_native(command, folder):
+    result = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=120)
+    if result.returncode != 0:
+        raise RuntimeError("%s failed (%d): %s" % (" ".join(command), result.returncode,
+                                                   result.stdout.decode(errors="replace")))
+
+
+_lay_out_without_pack = Harness.lay_out
+
+
+def lay_out_with_pack(self, case, folder, fill):
+    files = _lay_out_without_pack(self, case, folder, fill)
+    if isinstance(case, PackCase):
+        shutil.copyfile(build_jar(self.work_dir, self.java_home), os.path.join(folder, "app.jar"))
+        if case.pack_args is not None:
+            run_native([pack_tool(), "app.jar", "-o", case.exe] + case.pack_args, folder)
+        if case.sign:
+            run_native(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem",
+                        "-out", "cert.pem", "-days", "2", "-subj", "/CN=Koru E2E"], folder)
+            run_native(["osslsigncode", "sign", "-certs", "cert.pem", "-key", "key.pem", "-in", case.exe,
+                        "-out", "signed.tmp"], folder)
+            os.replace(os.path.join(folder, "signed.tmp"), os.path.join(folder, case.exe))
+    return files
+
+
+Harness.lay_out = lay_out_with_pack
+
+_run_case_without_probe = Harness.run_case
+
+
+def run_case_with_probe(self, case):
+    run = _run_case_without_probe(self, case)
+    if isinstance(case, PackCase) and case.probe is not None:
+        output = os.path.join(run.folder, "probe.txt")
+        self.wine.run("wine", self.tool(VERSION_PROBE), run.fill("{exe}"), win_path(output),
+                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        seen = open(output, encoding="utf-8").read().splitlines() if os.path.exists(output) else ["<no probe.txt>"]
+        expect(run.problems, "what Windows reads of the version resource and icons (probe.txt)",
+               [run.fill(line) for line in case.probe], seen)
+    return run
+
+
+Harness.run_case = run_case_with_probe
+
+_check_run_without_probe = check_run
+
+
+def check_run(run):
+    problems = _check_run_without_probe(run)
+    if isinstance(run.case, PackCase):
+        problems = list(run.problems) + problems
+    return problems
 
 
 if __name__ == "__main__":

@@ -4,6 +4,14 @@
 set(KORU_WIN64_DIR "${CMAKE_SOURCE_DIR}/build/win64" CACHE PATH
     "Win64 build folder that holds koru.exe and the end-to-end helpers")
 
+# The two launchers differ in their subsystem alone (read with binutils' objdump).
+find_program(KORU_OBJDUMP x86_64-w64-mingw32-objdump)
+if(KORU_OBJDUMP)
+  add_test(NAME launchers.gui_subsystem
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_launchers.sh ${KORU_OBJDUMP} ${KORU_WIN64_DIR})
+  set_tests_properties(launchers.gui_subsystem PROPERTIES LABELS e2e)
+endif()
+
 find_program(KORU_WINE wine)
 find_program(KORU_PYTHON3 python3)
 if(NOT KORU_WINE OR NOT KORU_PYTHON3)
@@ -30,7 +38,7 @@ endif()
 string(REPLACE "\n" ";" koru_e2e_registry_cases "${koru_e2e_registry_cases}")
 
 set(koru_e2e_command ${KORU_PYTHON3} ${KORU_E2E_HARNESS} --win64-dir ${KORU_WIN64_DIR}
-    --work-dir ${CMAKE_BINARY_DIR}/e2e --java-home ${KORU_JAVA_HOME})
+    --work-dir ${CMAKE_BINARY_DIR}/e2e --java-home ${KORU_JAVA_HOME} --pack ${CMAKE_BINARY_DIR}/koru-pack)
 add_test(NAME e2e.setup COMMAND ${koru_e2e_command} setup)
 set_tests_properties(e2e.setup PROPERTIES FIXTURES_SETUP koru_wine LABELS e2e TIMEOUT 600)
 add_test(NAME e2e.cleanup COMMAND ${koru_e2e_command} cleanup)

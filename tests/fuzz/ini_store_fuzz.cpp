@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Text& name : sections) KORU_FUZZ_CHECK(!name.empty() && name.find(u'\0') == Text::npos);
 
   LayeredSettings layered(path);
-  fillBuiltInSettings(layered, builtIn);
+  layered.parseSettingsText(builtIn);
   Text layeredValue = readSetting(layered, section, key);
   // A value in the file wins over everything else.
   if (!value.empty()) KORU_FUZZ_CHECK(layeredValue == value);

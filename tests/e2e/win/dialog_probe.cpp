@@ -1,12 +1,18 @@
 // dialog_probe.exe: finds the launcher's runtime-not-found dialog, records what it shows and
 // answers it the way a user would.
 //
-// Usage: dialog_probe.exe OUTPUT-FILE ACTION [FOLDER]
+// Usage: dialog_probe.exe OUTPUT-FILE ACTION [FOLDER | CAPTION]
 //   ACTION  cancel   clicks Cancel
 //           escape   presses Esc in the dialog
 //           close    uses the close box (SC_CLOSE)
 //           browse   clicks Browse..., selects FOLDER in the folder browser and confirms it,
 //                    records the dialog again, then clicks OK when it is enabled, else Cancel
+//           message  reads the message box captioned CAPTION instead (the GUI launcher's error
+//                    box) and clicks its OK: "caption TEXT", "icon yes|no" (a static control
+//                    showing an icon), "message TEXT" (the text of the other static controls,
+//                    line ends written as \r and \n) and "button TEXT" per button, in order (visible controls only)
+//           link     presses Enter on the link (control 205), which opens its address, then
+//                    clicks Cancel
 // It waits up to 30 s for a top-level dialog captioned "JRE Not Found" and writes UTF-8 lines
 // to OUTPUT-FILE: "caption TEXT", "owner none|some", "centred yes|no" (on the work area),
 // "icon yes|no", "link-dlgcode N" (what control 205 answers to WM_GETDLGCODE), one
@@ -26,6 +32,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,9 +64,9 @@ void recordOk(HWND dialog) {
   line(std::wstring(L"ok-enabled ") + (IsWindowEnabled(GetDlgItem(dialog, IDOK)) ? L"1" : L"0"));
 }
 
-HWND waitForDialog() {
+HWND waitForDialog(const wchar_t* caption) {
   for (int i = 0; i < 300; ++i) {
-    HWND dialog = FindWindowW(L"#32770", L"JRE Not Found");
+    HWND dialog = FindWindowW(L"#32770", caption);
     if (dialog && IsWindowVisible(dialog)) return dialog;
     Sleep(100);
   }
@@ -145,6 +152,56 @@ bool browse(HWND dialog, const std::wstring& folder) {
   return true;
 }
 
+std::wstring withVisibleLineEnds(const std::wstring& text) {
+  std::wstring shown;
+  for (wchar_t unit : text) {
+    if (unit == L'\r') {
+      shown += L"\\r";
+    } else if (unit == L'\n') {
+      shown += L"\\n";
+    } else {
+      shown += unit;
+    }
+  }
+  return shown;
+}
+
+struct BoxRecord {
+  bool icon = false;
+  std::wstring message;
+  std::vector<std::wstring> buttons;
+};
+
+BOOL CALLBACK recordBoxControl(HWND control, LPARAM parameter) {
+  auto* record = reinterpret_cast<BoxRecord*>(parameter);
+  if (!IsWindowVisible(control)) return TRUE;
+  wchar_t className[64] = {};
+  GetClassNameW(control, className, 64);
+  wchar_t text[2048] = {};
+  GetWindowTextW(control, text, 2048);
+  if (_wcsicmp(className, L"Static") == 0) {
+    if ((GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      record->icon = record->icon || SendMessageW(control, STM_GETICON, 0, 0) != 0;
+    } else {
+      record->message += text;
+    }
+  } else if (_wcsicmp(className, L"Button") == 0) {
+    record->buttons.push_back(text);
+  }
+  return TRUE;
+}
+
+void recordBox(HWND box) {
+  wchar_t caption[256] = {};
+  GetWindowTextW(box, caption, 256);
+  line(std::wstring(L"caption ") + caption);
+  BoxRecord record;
+  EnumChildWindows(box, recordBoxControl, reinterpret_cast<LPARAM>(&record));
+  line(std::wstring(L"icon ") + (record.icon ? L"yes" : L"no"));
+  line(L"message " + withVisibleLineEnds(record.message));
+  for (const std::wstring& button : record.buttons) line(L"button " + button);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv);
@@ -153,7 +210,19 @@ int wmain(int argc, wchar_t** argv) {
   output = _wfopen(argv[1], L"w");
   if (!output) return 2;
   std::wstring action = argv[2];
-  HWND dialog = waitForDialog();
+  if (action == L"message") {
+    HWND box = argc > 3 ? waitForDialog(argv[3]) : nullptr;
+    if (!box) {
+      line(L"no-dialog");
+      return 1;
+    }
+    Sleep(200);
+    recordBox(box);
+    PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    std::fclose(output);
+    return 0;
+  }
+  HWND dialog = waitForDialog(L"JRE Not Found");
   if (!dialog) {
     line(L"no-dialog");
     return 1;
@@ -167,6 +236,11 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
   } else if (action == L"close") {
     PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (action == L"link") {
+    PostMessageW(GetDlgItem(dialog, 205), WM_CHAR, VK_RETURN, 0);
+    // The shell starts what the address names while the dialog stays up.
+    Sleep(1000);
+    PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
   } else if (action == L"browse" && argc > 3) {
     done = browse(dialog, argv[3]);
     bool okEnabled = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;

@@ -1,0 +1,168 @@
+#include "runtime/modern_search.h"
+
+#include "launcher/java_launcher.h"
+#include "runtime/java_home.h"
+#include "runtime/runtime_release.h"
+#include "support/paths.h"
+
+namespace koru {
+
+namespace {
+
+constexpr TextView kMsiHotspot = u"\\hotspot\\MSI";
+constexpr TextView kMsiOpenJ9 = u"\\openj9\\MSI";
+
+bool kindSearched(const JavaLauncher& launcher, bool isJdk) {
+  const JvmSource& source = launcher.jvmSource;
+  return source.searchBothKinds || (isJdk ? source.favourJdk : source.favourJre);
+}
+
+// The kind a version subkey stands for: false when its name tells none.
+bool kindOfName(const ModernTree& tree, TextView name, bool& isJdk) {
+  switch (tree.kind) {
+    case RuntimeKind::jdk:
+      isJdk = true;
+      return true;
+    case RuntimeKind::jre:
+      isJdk = false;
+      return true;
+    case RuntimeKind::byZuluName:
+      isJdk = !(name.size() >= 4 && equalsIgnoreCase(name.substr(name.size() - 4), u"-jre"));
+      return true;
+    case RuntimeKind::byLibericaName:
+      if (name.size() < 3) return false;
+      isJdk = equalsIgnoreCase(name.substr(0, 3), u"jdk");
+      return isJdk || equalsIgnoreCase(name.substr(0, 3), u"jre");
+  }
+  return false;
+}
+
+// A folder that names its own root: anything else would be probed relative to the current
+// folder, wherever the launcher was started.
+bool isFullPath(TextView folder) { return isAbsolutePath(folder) || startsWith(folder, u"\\"); }
+
+bool selectFrom(const JavaLauncher& launcher, CandidateList& list, Text& javaHome,
+                bool& handOver) {
+  if (list.empty()) return false;
+  rankCandidates(launcher, list);
+  const JavaHomeCandidate& selected = selectCandidate(launcher, list);
+  javaHome = selected.javaHome;
+  handOver = selected.handsOver;
+  return true;
+}
+
+}  // namespace
+
+const ModernTree kModernTrees[21] = {
+    {u"Software\\JavaSoft\\JDK\\", u"", u"JavaHome", RuntimeKind::jdk},
+    {u"Software\\JavaSoft\\JRE\\", u"", u"JavaHome", RuntimeKind::jre},
+    // The Adoptium installers keep a number, not a folder, in their "JavaHome" value.
+    {u"Software\\Eclipse Adoptium\\JDK\\", kMsiHotspot, u"Path", RuntimeKind::jdk},
+    {u"Software\\Eclipse Adoptium\\JDK\\", kMsiOpenJ9, u"Path", RuntimeKind::jdk},
+    {u"Software\\Eclipse Adoptium\\JRE\\", kMsiHotspot, u"Path", RuntimeKind::jre},
+    {u"Software\\Eclipse Adoptium\\JRE\\", kMsiOpenJ9, u"Path", RuntimeKind::jre},
+    {u"Software\\AdoptOpenJDK\\JDK\\", kMsiHotspot, u"Path", RuntimeKind::jdk},
+    {u"Software\\AdoptOpenJDK\\JDK\\", kMsiOpenJ9, u"Path", RuntimeKind::jdk},
+    {u"Software\\AdoptOpenJDK\\JRE\\", kMsiHotspot, u"Path", RuntimeKind::jre},
+    {u"Software\\AdoptOpenJDK\\JRE\\", kMsiOpenJ9, u"Path", RuntimeKind::jre},
+    {u"Software\\Eclipse Foundation\\JDK\\", kMsiHotspot, u"Path", RuntimeKind::jdk},
+    {u"Software\\Eclipse Foundation\\JDK\\", kMsiOpenJ9, u"Path", RuntimeKind::jdk},
+    {u"Software\\Eclipse Foundation\\JRE\\", kMsiHotspot, u"Path", RuntimeKind::jre},
+    {u"Software\\Eclipse Foundation\\JRE\\", kMsiOpenJ9, u"Path", RuntimeKind::jre},
+    {u"Software\\Microsoft\\JDK\\", kMsiHotspot, u"Path", RuntimeKind::jdk},
+    {u"Software\\Azul Systems\\Zulu\\", u"", u"InstallationPath", RuntimeKind::byZuluName},
+    // Azul's 32-bit installers write here; their libraries are 32-bit images wherever found.
+    {u"Software\\Azul Systems\\Zulu 32-bit\\", u"", u"InstallationPath", RuntimeKind::byZuluName},
+    {u"Software\\BellSoft\\Liberica\\", u"", u"InstallationPath", RuntimeKind::byLibericaName},
+    {u"Software\\Semeru\\JDK\\", kMsiOpenJ9, u"Path", RuntimeKind::jdk},
+    {u"Software\\Semeru\\JRE\\", kMsiOpenJ9, u"Path", RuntimeKind::jre},
+    {u"Software\\SapMachine\\JDK\\", u"", u"JavaHome", RuntimeKind::jdk},
+};
+
+bool searchesModernRuntimes(const JavaLauncher& launcher) {
+  const VmProvider::Vendor& javaSoft = launcher.vmProvider.javaSoft;
+  return (javaSoft.accepted || javaSoft.favoured) &&
+         (kindSearched(launcher, true) || kindSearched(launcher, false));
+}
+
+bool searchModernRuntimes(const JavaLauncher& launcher, Text& javaHome, bool& handOver) {
+  if (!searchesModernRuntimes(launcher)) return false;
+  const RegistryRoot roots[] = {RegistryRoot::localMachine, RegistryRoot::currentUser};
+  // The 32-bit view is looked at only when no runtime of the 64-bit view qualifies, and only
+  // for a paired product, which runs whatever is found there.
+  for (bool use32BitView : {false, true}) {
+    if (use32BitView && launcher.pairProduct.empty()) break;
+    CandidateList list;
+    for (RegistryRoot root : roots) {
+      for (const ModernTree& tree : kModernTrees) {
+        scanModernTree(launcher, tree, root, use32BitView, list);
+      }
+    }
+    if (selectFrom(launcher, list, javaHome, handOver)) return true;
+  }
+  CandidateList list;
+  JavaHomeCandidate candidate;
+  if (javaHomeCandidate(launcher, candidate)) list.push_back(std::move(candidate));
+  return selectFrom(launcher, list, javaHome, handOver);
+}
+
+void scanModernTree(const JavaLauncher& launcher, const ModernTree& tree, RegistryRoot root,
+                    bool use32BitView, CandidateList& list) {
+  for (const Text& name : registrySubkeyNames(tree.path, use32BitView, root)) {
+    bool isJdk = false;
+    if (!kindOfName(tree, name, isJdk) || !kindSearched(launcher, isJdk)) continue;
+    Text folder;
+    if (!readRegistryText(Text(tree.path) + name + Text(tree.homeKey), tree.homeValue,
+                          use32BitView, folder, root)) {
+      continue;
+    }
+    JavaHomeCandidate candidate;
+    if (modernCandidate(launcher, folder, isJdk, name, use32BitView, candidate)) {
+      list.push_back(std::move(candidate));
+    }
+  }
+}
+
+bool modernCandidate(const JavaLauncher& launcher, TextView folder, bool isJdk,
+                     TextView versionText, bool inThirtyTwoBitView, JavaHomeCandidate& candidate) {
+  if (!kindSearched(launcher, isJdk) || folder.empty() || !isFullPath(folder)) return false;
+  Text home = withTrailingBackslash(folder);
+
+  // The release file knows the version better than a key or folder name does.
+  Text release = readReleaseJavaVersion(home);
+  JreVersion version;
+  if (!runtimeVersion(release, version)) runtimeVersion(versionText, version);
+  if (!isWithinLimits(launcher, version)) return false;
+
+  // A Java 8 JDK keeps its runtime in jre\; from Java 9 on the JDK is its own runtime.
+  Text javaHome = isJdk && pathExists(home + u"jre") ? home + u"jre\\" : home;
+  bool server = false;
+  Text library = findJvmLibrary(javaHome, launcher.jvmType, server);
+  // Left behind by an uninstall, or no VM of the configured type.
+  if (library.empty()) return false;
+  // A 32-bit library cannot be loaded here: only the paired product can run it.
+  bool x86 = isX86Image(library);
+  if (x86 && launcher.pairProduct.empty()) return false;
+
+  candidate.version = version;
+  candidate.javaHome = std::move(javaHome);
+  candidate.isServerVm = server;
+  candidate.isFavoured =
+      (isJdk ? launcher.jvmSource.favourJdk : launcher.jvmSource.favourJre) &&
+      launcher.vmProvider.javaSoft.favoured;
+  candidate.handsOver = inThirtyTwoBitView || x86;
+  return true;
+}
+
+bool javaHomeCandidate(const JavaLauncher& launcher, JavaHomeCandidate& candidate) {
+  Text folder = trimmed(environmentVariable(u"JAVA_HOME"));
+  if (folder.size() >= 2 && folder.front() == u'"' && folder.back() == u'"') {
+    folder = trimmed(folder.substr(1, folder.size() - 2));
+  }
+  while (folder.size() > 1 && folder.back() == u'\\') folder.pop_back();
+  if (folder.empty()) return false;
+  bool isJdk = pathExists(folder + u"\\bin\\javac.exe");
+  return modernCandidate(launcher, folder, isJdk, afterLastBackslash(folder), false, candidate);
+}
+
+}  // namespace koru

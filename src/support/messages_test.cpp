@@ -1,0 +1,58 @@
+#include "support/messages.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/native_seam.h"
+
+namespace koru {
+namespace {
+
+class ErrorBoxes : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    seam::setGuiLauncher(false);
+    seam::setModulePath(u"\\opt\\koru\\koru.exe");
+  }
+};
+
+TEST_F(ErrorBoxes, TheGuiLauncherShowsTheLineInABoxTitledWithItsName) {
+  seam::setGuiLauncher(true);
+  seam::setModulePath(u"C:\\Program Files\\My App\\MyApp.exe");
+  testing::internal::CaptureStdout();
+  reportError(loadMessage(210));
+  reportError(formatMessage(203, {loadMessage(213), loadMessage(228)}));
+  reportError(u"");
+  // The line still goes to standard output, word for word.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error: Main class was not specified in INI file. \n"
+            "Error: JNI exception: failed to create the Java VM\nReason: not enough memory.\n \n"
+            "Error:  \n");
+  const auto& boxes = seam::errorBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].title, u"MyApp.exe");
+  EXPECT_EQ(boxes[0].message, u"Main class was not specified in INI file.");
+  // Only the line end that closes the message goes; the one between its lines stays.
+  EXPECT_EQ(boxes[1].message, u"JNI exception: failed to create the Java VM\nReason: not enough memory.");
+  EXPECT_EQ(boxes[2].message, u"");
+}
+
+TEST_F(ErrorBoxes, WithoutItsOwnPathTheBoxHasNoTitle) {
+  seam::setGuiLauncher(true);
+  seam::setModulePath(u"");
+  testing::internal::CaptureStdout();
+  reportError(loadMessage(208));
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(seam::errorBoxes().size(), 1u);
+  EXPECT_EQ(seam::errorBoxes()[0].title, u"");
+  EXPECT_EQ(seam::errorBoxes()[0].message, u"failed to get the module path");
+}
+
+TEST_F(ErrorBoxes, TheConsoleLauncherShowsNone) {
+  testing::internal::CaptureStdout();
+  reportError(loadMessage(210));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Main class was not specified in INI file. \n");
+  EXPECT_TRUE(seam::errorBoxes().empty());
+}
+
+}  // namespace
+}  // namespace koru

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# koruw.exe is koru.exe for the GUI subsystem: objdump must show subsystem 2 (Windows GUI) for it
+# and 3 (Windows CUI) for koru.exe, and nothing else in their headers, imports and resource
+# directories may differ but the entry point (the C run time's GUI start-up) and the checksum.
+# Usage: check_launchers.sh OBJDUMP WIN64-DIR
+set -euo pipefail
+objdump=$1
+dir=$2
+console=$("$objdump" -p "$dir/koru.exe" | grep -v "file format")
+gui=$("$objdump" -p "$dir/koruw.exe" | grep -v "file format")
+grep -Eq '^Subsystem[[:space:]]+00000003[[:space:]]+\(Windows CUI\)$' <<<"$console" ||
+  { echo "koru.exe is not a console program"; exit 1; }
+grep -Eq '^Subsystem[[:space:]]+00000002[[:space:]]+\(Windows GUI\)$' <<<"$gui" ||
+  { echo "koruw.exe is not a GUI program"; exit 1; }
+grep -q 'Resource Directory \[.rsrc\]' <<<"$gui" || { echo "koruw.exe has no resources"; exit 1; }
+alike() { grep -Ev '^(Subsystem|AddressOfEntryPoint|CheckSum)[[:space:]]' <<<"$1"; }
+diff <(alike "$console") <(alike "$gui") ||
+  { echo "koru.exe and koruw.exe differ beyond subsystem, entry point and checksum"; exit 1; }
+echo "koru.exe: Windows CUI; koruw.exe: Windows GUI; otherwise alike"

@@ -1,0 +1,379 @@
+#!/usr/bin/env python3
+"""The packer tier: koru-pack on real inputs, its executables checked with tools the project
+did not write, and run by the real HotSpot with the executable as the class path.
+
+  pack_test.py --list                          the checks, one a line
+  pack_test.py --pack KORU_PACK --source-dir S --java-home J --work-dir W CHECK
+
+Each check works in its own work folder, which is emptied first and kept when the check fails.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import zipfile
+import zlib
+
+JAVA_SOURCE = """package koru.packtest;
+
+public class Main {
+    public static void main(String[] args) {
+        System.out.println("packed main ran from " + System.getProperty("java.class.path"));
+        for (String arg : args) System.out.println(arg);
+    }
+}
+"""
+MAIN_CLASS = "koru.packtest.Main"
+ICON_SIZES = (16, 32, 48)          # bitmap images; 256 is added PNG-compressed
+
+
+class Check:
+    def __init__(self, options):
+        self.pack = os.path.abspath(options.pack)
+        self.source_dir = options.source_dir
+        self.java_home = options.java_home
+        self.work = os.path.abspath(options.work_dir)
+        self.problems = []
+
+    # --- helpers -------------------------------------------------------------------------------
+
+    def path(self, *names):
+        return os.path.join(self.work, *names)
+
+    def run(self, command, cwd=None, **kwargs):
+        return subprocess.run(command, cwd=cwd or self.work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=240, **kwargs)
+
+    def tool(self, command, expect_status=(0,), cwd=None):
+        result = self.run(command, cwd=cwd)
+        if result.returncode not in expect_status:
+            raise RuntimeError("%s ended with %d:\n%s%s" % (" ".join(command), result.returncode,
+                                                           result.stdout.decode(errors="replace"),
+                                                           result.stderr.decode(errors="replace")))
+        return result.stdout.decode(errors="replace")
+
+    def expect(self, what, expected, actual):
+        if expected != actual:
+            self.problems.append("%s:\n    expected %r\n    actual   %r" % (what, expected, actual))
+
+    def expect_in(self, what, needle, haystack):
+        if needle not in haystack:
+            self.problems.append("%s: %r not found in:\n%s" % (what, needle, haystack))
+
+    def jar(self):
+        """A jar of koru.packtest.Main, of an even length (so that every PE checksum tool agrees
+        on the packaged file's checksum, see resources)."""
+        jar = self.path("app.jar")
+        if os.path.exists(jar):
+            return jar
+        os.makedirs(self.path("src", "koru", "packtest"))
+        with open(self.path("src", "koru", "packtest", "Main.java"), "w") as f:
+            f.write(JAVA_SOURCE)
+        self.tool([os.path.join(self.java_home, "bin", "javac"), "-d", self.path("classes"),
+                   self.path("src", "koru", "packtest", "Main.java")])
+        self.tool([os.path.join(self.java_home, "bin", "jar"), "--create", "--file", jar, "-C",
+                   self.path("classes"), "."])
+        if os.path.getsize(jar) % 2:
+            with zipfile.ZipFile(jar, "a") as z:
+                z.comment = b"x"
+        return jar
+
+    def icon(self):
+        """app.ico made by icotool: bitmaps of 16, 32 and 48 pixels and a PNG of 256."""
+        pngs = []
+        for size in ICON_SIZES + (256,):
+            name = self.path("icon%d.png" % size)
+            with open(name, "wb") as f:
+                f.write(png(size))
+            pngs.append(name)
+        ico = self.path("app.ico")
+        self.tool(["icotool", "--create", "--output", ico] + pngs[:-1] + ["--raw=" + pngs[-1]])
+        return ico
+
+    def koru_pack(self, *arguments, pack=None):
+        return self.run([pack or self.pack] + list(arguments))
+
+    def packed(self, output, *arguments):
+        result = self.koru_pack(self.jar(), "-o", output, *arguments)
+        if result.returncode != 0:
+            raise RuntimeError("koru-pack failed (%d): %s" % (result.returncode, result.stderr.decode(errors="replace")))
+        return output
+
+    def java_runs(self, exe, args=()):
+        """HotSpot with the executable as its class path runs the main class."""
+        result = self.run([os.path.join(self.java_home, "bin", "java"), "-cp", os.path.basename(exe), MAIN_CLASS] +
+                          list(args), cwd=os.path.dirname(exe))
+        self.expect("java -cp %s: status" % os.path.basename(exe), 0, result.returncode)
+        expected = "packed main ran from %s\n" % os.path.basename(exe) + "".join(a + "\n" for a in args)
+        self.expect("java -cp %s: output" % os.path.basename(exe), expected, result.stdout.decode(errors="replace"))
+
+    def wrestool_list(self, exe):
+        return self.tool(["wrestool", "--list", exe])
+
+    def resource(self, exe, kind, name=None):
+        command = ["wrestool", "--extract", "--raw", "--type=%d" % kind]
+        if name is not None:
+            command.append("--name=%d" % name)
+        result = self.run(command + [exe])
+        return result.stdout
+
+    # --- the checks ----------------------------------------------------------------------------
+
+    def check_resources(self):
+        """Icon group and icons, version, settings, manifest and dialog, seen by wrestool,
+        icotool and objdump; the PE checksum as osslsigncode computes it."""
+        ini = self.path("app.ini")
+        with open(ini, "w", encoding="utf-8", newline="") as f:
+            f.write("[Java Runtime Environment]\nMain Class=Old\nVirtual Machine Parameters=-Xmx64m\n"
+                    "[Application]\nCmd=from-built-in\n")
+        exe = self.packed(self.path("App.exe"), "--main", MAIN_CLASS, "--settings", ini, "--icon", self.icon(),
+                          "--file-version", "1.2.3.4", "--product-name", "Pack Test", "--company", "Koru Tests",
+                          "--description", "A packaged test", "--copyright", "(c) 2026 Koru")
+        listing = self.wrestool_list(exe)
+        lines = sorted(re.sub(r" \[.*\]$", "", line) for line in listing.strip().splitlines())
+        expected = sorted(["--type=14 --name=1 --language=1033", "--type=16 --name=1 --language=1033",
+                           "--type=10 --name=1 --language=0", "--type=24 --name=1 --language=1033",
+                           "--type=5 --name=201 --language=1033"] +
+                          ["--type=3 --name=%d --language=1033" % n for n in range(1, 5)])
+        self.expect("wrestool --list", expected, lines)
+
+        # The icon group, extracted by wrestool as an .ico file, lists what icotool made.
+        extracted = self.path("extracted.ico")
+        self.tool(["wrestool", "--extract", "--type=14", "--output=" + extracted, exe])
+        self.expect("icotool --list of the exe's icon", self.tool(["icotool", "--list", self.path("app.ico")]),
+                    self.tool(["icotool", "--list", extracted]))
+        os.makedirs(self.path("icons-in"))
+        os.makedirs(self.path("icons-out"))
+        self.tool(["icotool", "--extract", "--output=" + self.path("icons-in"), self.path("app.ico")])
+        self.tool(["icotool", "--extract", "--output=" + self.path("icons-out"), extracted])
+        made, found = sorted(os.listdir(self.path("icons-in"))), sorted(os.listdir(self.path("icons-out")))
+        self.expect("images icotool extracts", [n.replace("app_", "") for n in made],
+                    [n.replace("extracted_", "") for n in found])
+        for a_name, b_name in zip(made, found):
+            with open(self.path("icons-in", a_name), "rb") as a, open(self.path("icons-out", b_name), "rb") as b:
+                self.expect("icon image " + a_name, True, a.read() == b.read())
+        with open(self.path("icon256.png"), "rb") as f:
+            self.expect("the 256 px icon is the PNG itself", f.read(), self.resource(exe, 3, 4))
+
+        settings = self.resource(exe, 10, 1).decode("utf-16-le")
+        self.expect("built-in settings", "[Java Runtime Environment]\r\nMain Class=%s\r\nMain Class=Old\r\n"
+                    "Virtual Machine Parameters=-Xmx64m\r\n[Application]\r\nEmbedded Jar=Yes\r\n"
+                    "Cmd=from-built-in\r\n" % MAIN_CLASS, settings)
+        version = self.resource(exe, 16, 1)
+        for text in ("1.2.3.4", "Pack Test", "Koru Tests", "A packaged test", "(c) 2026 Koru", "App.exe", "040904B0"):
+            self.expect_in("version resource", text.encode("utf-16-le"), version)
+        self.expect_in("manifest", b'level="asInvoker"', self.resource(exe, 24, 1))
+
+        objdump = self.run(["x86_64-w64-mingw32-objdump", "-p", exe])
+        text = objdump.stdout.decode(errors="replace")
+        self.expect("objdump -p: status and errors", (0, ""), (objdump.returncode, objdump.stderr.decode(errors="replace")))
+        self.expect_in("objdump -p", "Resource Directory [.rsrc]", text)
+        self.expect_in("objdump -p", "Subsystem\t\t00000003\t(Windows CUI)", text)
+        types = re.findall(r"^0[0-9a-f]{2}   Entry: ID: (0x[0-9a-f]+), Value", text, re.M)
+        self.expect("resource types objdump walks", ["0x000003", "0x000005", "0x00000a", "0x00000e", "0x000010",
+                                                     "0x000018"], types)
+        leaves = re.findall(r"Leaf: Addr: (0x[0-9a-f]+), Size: (0x[0-9a-f]+)", text)
+        self.expect("resource leaves objdump walks", 9, len(leaves))
+        for name in ("corrupt", "bad ", "invalid"):
+            self.expect("objdump complaint " + name, False, name in text.lower())
+
+        verify = self.run(["osslsigncode", "verify", "-in", exe]).stdout.decode(errors="replace")
+        current = re.search(r"Current PE checksum\s*: (\w+)", verify)
+        calculated = re.search(r"Calculated PE checksum\s*: (\w+)", verify)
+        self.expect("PE checksum (osslsigncode)", calculated and calculated.group(1), current and current.group(1))
+        self.java_runs(exe, ["x"])
+
+    def check_gui_and_admin(self):
+        """--gui packs the GUI-subsystem launcher, --require-admin asks for elevation; without an
+        icon or version option neither resource is made."""
+        exe = self.packed(self.path("GuiApp.exe"), "--main", MAIN_CLASS, "--gui", "--require-admin")
+        text = self.tool(["x86_64-w64-mingw32-objdump", "-p", exe])
+        self.expect_in("objdump -p", "Subsystem\t\t00000002\t(Windows GUI)", text)
+        manifest = self.resource(exe, 24, 1)
+        self.expect_in("manifest", b'<requestedExecutionLevel level="requireAdministrator"', manifest)
+        self.expect("asInvoker left in the manifest", False, b"asInvoker" in manifest)
+        listing = self.wrestool_list(exe)
+        for kind in (3, 14, 16):
+            self.expect("resource type %d present" % kind, False, "--type=%d " % kind in listing)
+        self.java_runs(exe)
+
+    def check_zip_intact(self):
+        """unzip finds every entry of the appended jar intact (it warns about the bytes before it)."""
+        exe = self.packed(self.path("App.exe"), "--main", MAIN_CLASS)
+        result = self.run(["unzip", "-t", exe])
+        output = result.stdout.decode(errors="replace")
+        self.expect("unzip -t status (1: warnings only)", True, result.returncode in (0, 1))
+        self.expect_in("unzip -t", "No errors detected in compressed data", output)
+        with zipfile.ZipFile(self.jar()) as z:
+            for name in z.namelist():
+                self.expect_in("unzip -t", "testing: %s " % name, output)
+        with open(exe, "rb") as f, open(self.jar(), "rb") as j:
+            data, jar = f.read(), j.read()
+        self.expect("the jar is the file's unchanged end", True, data.endswith(jar))
+
+    def check_signed(self):
+        """Signed with osslsigncode and a self-signed certificate made by openssl here: the
+        signature verifies and HotSpot still runs the main class from the signed executable."""
+        exe = self.packed(self.path("App.exe"), "--main", MAIN_CLASS, "--file-version", "1.0.0.0")
+        self.tool(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", self.path("key.pem"),
+                   "-out", self.path("cert.pem"), "-days", "2", "-subj", "/CN=Koru Pack Test"])
+        signed = self.path("Signed.exe")
+        self.tool(["osslsigncode", "sign", "-certs", self.path("cert.pem"), "-key", self.path("key.pem"),
+                   "-n", "Koru pack test", "-in", exe, "-out", signed])
+        verify = self.run(["osslsigncode", "verify", "-CAfile", self.path("cert.pem"), "-in", signed])
+        output = verify.stdout.decode(errors="replace")
+        self.expect("osslsigncode verify status", 0, verify.returncode)
+        self.expect_in("osslsigncode verify", "Signature verification: ok", output)
+        with open(exe, "rb") as f, open(signed, "rb") as s:
+            unsigned, whole = f.read(), s.read()
+        self.expect("the signature follows the jar", True, len(whole) > len(unsigned))
+        self.java_runs(signed, ["after", "signing"])
+        result = self.run(["unzip", "-t", signed])
+        self.expect_in("unzip -t of the signed exe", "No errors detected", result.stdout.decode(errors="replace"))
+
+    def check_bad_inputs(self):
+        """Each bad input: one line on standard error, a non-zero status, and no file left."""
+        jar = self.jar()
+        with open(self.path("notes.txt"), "w") as f:
+            f.write("These notes are not a zip archive, though their name might say so.\n")
+        with open(self.path("picture.png"), "wb") as f:
+            f.write(png(16))
+        with open(self.path("latin1.ini"), "wb") as f:
+            f.write("[Application]\nCmd=caf\xe9\n".encode("latin-1"))
+        with open(self.path("Existing.exe"), "wb") as f:
+            f.write(b"the previous build")
+        os.makedirs(self.path("folder.jar"))
+        os.makedirs(self.path("out", "Folder.exe"))
+        cases = [
+            ([], 2, "no jar given (usage: koru-pack APP.jar -o App.exe [options]; see --help)"),
+            ([jar], 2, "no output given (-o App.exe)"),
+            ([jar, "-o", "out/A.exe", "--frobnicate"], 2, "unknown option --frobnicate (see --help)"),
+            (["missing.jar", "-o", "out/A.exe"], 1, "cannot read jar missing.jar: No such file or directory"),
+            (["folder.jar", "-o", "out/A.exe"], 1, "cannot read jar folder.jar: it is a folder"),
+            (["notes.txt", "-o", "out/A.exe"], 1, "notes.txt is not a jar (zip archive) (no end record)"),
+            ([jar, "-o", "out/A.exe", "--icon", "picture.png"], 1, "picture.png is not an icon file (.ico)"),
+            ([jar, "-o", "out/A.exe", "--icon", "missing.ico"], 1,
+             "cannot read icon missing.ico: No such file or directory"),
+            ([jar, "-o", "out/A.exe", "--settings", "latin1.ini"], 1,
+             "settings file latin1.ini is not UTF-8 text (line 2); save it as UTF-8"),
+            ([jar, "-o", "out/A.exe", "--file-version", "1.2.3"], 2,
+             "--file-version 1.2.3 is not four numbers of 0 to 65535 (such as 1.2.3.4)"),
+            ([jar, "-o", "out/A.exe", "--product-version", "1.2.3.65536"], 2,
+             "--product-version 1.2.3.65536 is not four numbers of 0 to 65535 (such as 1.2.3.4)"),
+            ([jar, "-o", "out/A.exe", "--file-version", "v1.2.3.4"], 2,
+             "--file-version v1.2.3.4 is not four numbers of 0 to 65535 (such as 1.2.3.4)"),
+            ([jar, "-o", "missing/A.exe"], 1, "cannot write missing/A.exe: No such file or directory"),
+            ([jar, "-o", "out/Folder.exe"], 1, "cannot write out/Folder.exe: it is a folder"),
+            # A failed run leaves an existing output as it was.
+            ([jar, "-o", "Existing.exe", "--icon", "picture.png"], 1, "picture.png is not an icon file (.ico)"),
+        ]
+        before = snapshot(self.work)
+        for arguments, status, message in cases:
+            result = self.koru_pack(*[a.replace(self.work + "/", "") for a in arguments])
+            what = "koru-pack " + " ".join(arguments)
+            self.expect(what + ": status", status, result.returncode)
+            self.expect(what + ": standard error", "koru-pack: %s\n" % message, result.stderr.decode(errors="replace"))
+            self.expect(what + ": standard output", b"", result.stdout)
+            self.expect(what + ": files afterwards", before, snapshot(self.work))
+
+    def check_help_and_version(self):
+        """--help names every option; --version prints the tool's own version."""
+        result = self.koru_pack("--help")
+        self.expect("--help status", 0, result.returncode)
+        text = result.stdout.decode()
+        for option in ("-o FILE", "--main", "--settings", "--icon", "--file-version", "--product-version",
+                       "--product-name", "--company", "--description", "--copyright", "--gui", "--require-admin",
+                       "--help", "--version"):
+            self.expect_in("--help", option, text)
+        result = self.koru_pack("--version")
+        self.expect("--version", (0, b""), (result.returncode, result.stderr))
+        self.expect("--version output", True, re.fullmatch(rb"koru-pack \d+\.\d+\.\d+\n", result.stdout) is not None)
+
+    def check_readme_line(self):
+        """README's packaging line, run as written after scripts/build, makes a working App.exe."""
+        with open(os.path.join(self.source_dir, "README.md")) as f:
+            readme = f.read()
+        lines = [l.strip() for l in readme.splitlines() if l.strip().startswith("build/pack/koru-pack ")]
+        if not lines:
+            self.problems.append("README has no line that starts with build/pack/koru-pack")
+            return
+        release = os.path.join(self.source_dir, "build", "pack", "koru-pack")
+        if not os.path.exists(release):
+            self.problems.append("%s is missing: run bash scripts/build first" % release)
+            return
+        os.symlink(os.path.join(self.source_dir, "build"), self.path("build"))
+        result = self.run(["bash", "-c", lines[0]])
+        self.expect("README line %r: status and errors" % lines[0], (0, b""), (result.returncode, result.stderr))
+        output = re.search(r"-o (\S+)", lines[0]).group(1)
+        main = re.search(r"--main (\S+)", lines[0]).group(1)
+        java = self.run([os.path.join(self.java_home, "bin", "java"), "-cp", output, main])
+        self.expect("java -cp %s %s" % (output, main), (0, "Hello from %s\n" % output),
+                    (java.returncode, java.stdout.decode(errors="replace")))
+
+
+CHECKS = {name[len("check_"):]: getattr(Check, name) for name in dir(Check) if name.startswith("check_")}
+
+
+def png(size):
+    """A size x size RGBA PNG: a diagonal gradient."""
+    rows = b"".join(b"\0" + b"".join(bytes((x * 255 // size, y * 255 // size, 128, 255)) for x in range(size))
+                    for y in range(size))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def snapshot(folder):
+    """Every file below the folder with its content."""
+    out = {}
+    for root, dirs, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                out[os.path.relpath(path, folder)] = f.read()
+        for name in dirs:
+            out[os.path.relpath(os.path.join(root, name), folder) + "/"] = None
+    return out
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--pack")
+    parser.add_argument("--source-dir")
+    parser.add_argument("--java-home", default="/usr/lib/jvm/java-17-openjdk-amd64")
+    parser.add_argument("--work-dir")
+    parser.add_argument("check", nargs="?", choices=sorted(CHECKS))
+    options = parser.parse_args()
+    if options.list:
+        print("\n".join(sorted(CHECKS)))
+        return 0
+    if not (options.pack and options.source_dir and options.work_dir and options.check):
+        parser.error("--pack, --source-dir, --work-dir and a check are needed")
+    shutil.rmtree(options.work_dir, ignore_errors=True)
+    os.makedirs(options.work_dir)
+    check = Check(options)
+    try:
+        CHECKS[options.check](check)
+    except (RuntimeError, subprocess.SubprocessError, OSError) as error:
+        check.problems.append("could not run: %s" % error)
+    if check.problems:
+        print("FAIL %s" % options.check)
+        for problem in check.problems:
+            print("  " + problem.replace("\n", "\n  "))
+        print("  work folder kept: %s" % options.work_dir)
+        return 1
+    print("ok   %s" % options.check)
+    shutil.rmtree(options.work_dir, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,213 @@
+#include "pack_command.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pe_image.h"
+#include "settings/builtin_settings_resource.h"
+#include "test_image.h"
+
+namespace koru::pack {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = "/tmp/koru-pack-test-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::string write(const std::string& name, const Bytes& data) const {
+    std::ofstream(*this / name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                         static_cast<std::streamsize>(data.size()));
+    return *this / name;
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(path_)) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  std::string path_;
+};
+
+Bytes readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST(PackCommandLine, ReadsEveryOption) {
+  CommandKind kind;
+  PackOptions o;
+  std::string error;
+  ASSERT_TRUE(parseCommandLine({"app.jar", "-o", "App.exe", "--main", "com.example.App", "--settings", "app.ini",
+                                "--icon=app.ico", "--file-version", "1.2.3.4", "--product-version", "5.6.7.8",
+                                "--product-name", "My App", "--company", "Ex Co", "--description", "An app",
+                                "--copyright", "(c) 2026", "--gui", "--require-admin"},
+                               kind, o, error))
+      << error;
+  EXPECT_EQ(kind, CommandKind::pack);
+  EXPECT_EQ(o.jar, "app.jar");
+  EXPECT_EQ(o.output, "App.exe");
+  EXPECT_EQ(o.mainClass, "com.example.App");
+  EXPECT_EQ(o.settings, "app.ini");
+  EXPECT_EQ(o.icon, "app.ico");
+  EXPECT_EQ(o.fileVersion, "1.2.3.4");
+  EXPECT_EQ(o.productVersion, "5.6.7.8");
+  EXPECT_EQ(o.productName, "My App");
+  EXPECT_EQ(o.company, "Ex Co");
+  EXPECT_EQ(o.description, "An app");
+  EXPECT_EQ(o.copyright, "(c) 2026");
+  EXPECT_TRUE(o.gui);
+  EXPECT_TRUE(o.requireAdmin);
+
+  ASSERT_TRUE(parseCommandLine({"app.jar", "-o", "A.exe", "--help"}, kind, o, error));
+  EXPECT_EQ(kind, CommandKind::help);
+  ASSERT_TRUE(parseCommandLine({"--version"}, kind, o, error));
+  EXPECT_EQ(kind, CommandKind::version);
+}
+
+TEST(PackCommandLine, RejectsBadArgumentsWithOneClearReason) {
+  struct Case { std::vector<std::string> args; const char* message; };
+  const Case cases[] = {
+      {{}, "no jar given"},
+      {{"-o", "A.exe"}, "no jar given"},
+      {{"a.jar"}, "no output given"},
+      {{"a.jar", "b.jar", "-o", "A.exe"}, "more than one jar given: a.jar and b.jar"},
+      {{"a.jar", "-o"}, "-o needs a value"},
+      {{"a.jar", "-o", ""}, "-o needs a value"},
+      {{"a.jar", "-o", "A.exe", "--frobnicate"}, "unknown option --frobnicate"},
+      {{"a.jar", "-o", "A.exe", "--icon", "a.ico", "--icon", "b.ico"}, "--icon given twice"},
+      {{"a.jar", "-o", "A.exe", "--gui=yes"}, "--gui takes no value"},
+      {{"a.jar", "-o", "A.exe", "--version"}, "takes nothing else"},
+      {{"--version", "x"}, "takes nothing else"},
+      {{"a.jar", "-o", "A.exe", "--file-version", "1.2.3"}, "--file-version 1.2.3 is not four numbers of 0 to 65535"},
+      {{"a.jar", "-o", "A.exe", "--product-version", "1.2.3.70000"}, "--product-version 1.2.3.70000 is not four"},
+      {{"a.jar", "-o", "A.exe", "--main", "com.example App"}, "is not a class name"},
+      {{"a.jar", "-o", "A.exe", "--company", std::string(1025, 'x')}, "--company is longer than 1024 characters"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a.substr(0, 20) + " ";
+    SCOPED_TRACE(joined);
+    CommandKind kind;
+    PackOptions o;
+    std::string error;
+    EXPECT_FALSE(parseCommandLine(c.args, kind, o, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(WriteFileWhole, ReplacesTheFileOrLeavesNothingBehind) {
+  Folder folder;
+  std::string error;
+  std::string target = folder.write("App.exe", bytesOf("old"));
+  ASSERT_TRUE(writeFileWhole(target, bytesOf("new content"), error)) << error;
+  EXPECT_EQ(readAll(target), bytesOf("new content"));
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"App.exe"});
+
+  EXPECT_FALSE(writeFileWhole(folder / "missing/App.exe", bytesOf("x"), error));
+  EXPECT_NE(error.find("cannot write " + folder / "missing/App.exe" + ": No such file or directory"),
+            std::string::npos)
+      << error;
+  fs::create_directory(folder / "folder.exe");
+  EXPECT_FALSE(writeFileWhole(folder / "folder.exe", bytesOf("x"), error));
+  EXPECT_NE(error.find("it is a folder"), std::string::npos) << error;
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"App.exe", "folder.exe"}));
+}
+
+class PackFixture : public ::testing::Test {
+ protected:
+  Launchers launchers{test::peImage(test::launcherResources(), kSubsystemConsole),
+                      test::peImage(test::launcherResources(), kSubsystemGui)};
+  Folder folder;
+  Bytes jar = test::zipArchive({{"com/example/App.class", "x"}});
+
+  int pack(const std::vector<std::string>& args, std::string& err) {
+    std::ostringstream out, errStream;
+    int status = runPack(args, launchers, out, errStream);
+    err = errStream.str();
+    return status;
+  }
+};
+
+TEST_F(PackFixture, WritesTheChosenLauncherWithItsResourcesAndTheJarLast) {
+  std::string jarPath = folder.write("app.jar", jar);
+  std::string ini = folder.write("app.ini", bytesOf("[Java Runtime Environment]\nJRE Path=rt\n"));
+  std::string err;
+  ASSERT_EQ(pack({jarPath, "-o", folder / "App.exe", "--main", "com.example.App", "--settings", ini, "--gui",
+                  "--require-admin", "--file-version", "1.2.3.4", "--company", "Ex Co"},
+                 err),
+            0)
+      << err;
+  EXPECT_EQ(err, "");
+  Bytes out = readAll(folder / "App.exe");
+  ASSERT_GT(out.size(), jar.size());
+  EXPECT_TRUE(std::equal(jar.begin(), jar.end(), out.end() - static_cast<std::ptrdiff_t>(jar.size())));
+
+  PeImage image;
+  std::string error;
+  ASSERT_TRUE(image.read(Bytes(out.begin(), out.end() - static_cast<std::ptrdiff_t>(jar.size())), error)) << error;
+  EXPECT_EQ(image.subsystem(), kSubsystemGui);
+  const ResourceTable& r = image.resources();
+  ASSERT_NE(r.find(kDialogType, 201), nullptr);
+  ASSERT_NE(r.find(kVersionType, 1), nullptr);
+  const Resource* settings = r.find(kBuiltInSettingsResourceType, kBuiltInSettingsResourceId);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->language, kBuiltInSettingsResourceLanguage);
+  std::u16string text;
+  for (size_t i = 0; i + 1 < settings->data.size(); i += 2) text.push_back(read16(settings->data, i));
+  EXPECT_EQ(text, u"[Java Runtime Environment]\r\nMain Class=com.example.App\r\nJRE Path=rt\r\n"
+                  u"[Application]\r\nEmbedded Jar=Yes\r\n");
+  const Resource* manifest = r.find(kManifestType, 1);
+  ASSERT_NE(manifest, nullptr);
+  std::string manifestText(manifest->data.begin(), manifest->data.end());
+  EXPECT_NE(manifestText.find("level=\"requireAdministrator\" uiAccess=\"false\""), std::string::npos);
+}
+
+TEST_F(PackFixture, BadInputGivesOneLineAndNoFile) {
+  std::string jarPath = folder.write("app.jar", jar);
+  std::string notZip = folder.write("notzip.jar", bytesOf("plain text, longer than a zip end record"));
+  std::string notIcon = folder.write("bad.ico", bytesOf("just text"));
+  std::string latin1 = folder.write("latin1.ini", Bytes{'a', '=', 0xE4, '\n'});
+  fs::create_directory(folder / "dir.jar");
+  struct Case { std::vector<std::string> args; int status; std::string message; };
+  const Case cases[] = {
+      {{folder / "missing.jar", "-o", folder / "App.exe"}, 1,
+       "cannot read jar " + folder / "missing.jar" + ": No such file or directory"},
+      {{folder / "dir.jar", "-o", folder / "App.exe"}, 1, "cannot read jar " + folder / "dir.jar" + ": it is a folder"},
+      {{notZip, "-o", folder / "App.exe"}, 1, notZip + " is not a jar (zip archive) (no end record)"},
+      {{jarPath, "-o", folder / "App.exe", "--icon", notIcon}, 1, notIcon + " is not an icon file (.ico)"},
+      {{jarPath, "-o", folder / "App.exe", "--settings", latin1}, 1,
+       "settings file " + latin1 + " is not UTF-8 text (line 1); save it as UTF-8"},
+      {{jarPath, "-o", folder / "App.exe", "--settings", folder / "none.ini"}, 1,
+       "cannot read settings file " + folder / "none.ini" + ": No such file or directory"},
+      {{jarPath, "-o", folder / "App.exe", "--file-version", "1.2"}, 2,
+       "--file-version 1.2 is not four numbers of 0 to 65535 (such as 1.2.3.4)"},
+      {{jarPath, "-o", folder / "no/App.exe"}, 1, "cannot write " + folder / "no/App.exe" + ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::string err;
+    EXPECT_EQ(pack(c.args, err), c.status);
+    EXPECT_EQ(err, "koru-pack: " + c.message + "\n");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"app.jar", "bad.ico", "dir.jar", "latin1.ini", "notzip.jar"}));
+  }
+}
+
+}  // namespace
+}  // namespace koru::pack
