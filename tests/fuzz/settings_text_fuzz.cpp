@@ -1,5 +1,5 @@
-// The built-in settings text a packaged launcher carries: parsed into the table, then looked up,
-// listed and added to.
+// The built-in settings text a packaged launcher carries: decoded from its resource bytes,
+// parsed into the table, then looked up, listed and added to.
 #include "fuzz_input.h"
 #include "settings/settings_store.h"
 
@@ -10,6 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Text text = fields.next();
   Text section = fields.next();
   Text key = fields.next();
+
+  // The same bytes as the resource a packaged launcher carries: whole UTF-16LE units up to the
+  // first zero unit.
+  Text carried = decodeBuiltInSettingsText(data, size);
+  KORU_FUZZ_CHECK(carried.size() <= size / 2 && carried.find(u'\0') == Text::npos);
 
   SettingsOverlay overlay;
   overlay.parseSettingsText(u"[Old]\r\nk=v");
