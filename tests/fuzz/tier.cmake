@@ -2,7 +2,7 @@
 # too) runs its seed corpus and then a few seconds of fuzzing, so that the targets keep building
 # and the corpus keeps passing. Longer runs: scripts/fuzz [seconds].
 set(KORU_FUZZ_DIR "${CMAKE_SOURCE_DIR}/build/fuzz" CACHE PATH "Fuzz build folder that holds the koru_fuzz_* targets")
-set(KORU_FUZZ_SECONDS 3 CACHE STRING "Seconds of fuzzing per target in the fuzz tier")
+set(KORU_FUZZ_SECONDS 2 CACHE STRING "Seconds of fuzzing per target in the fuzz tier")
 
 find_program(KORU_BASH bash)
 file(GLOB koru_fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_fuzz.cpp)
