@@ -110,6 +110,7 @@ class ServiceCase(Case):
     "args" are the arguments written in the service's binPath after the executable's path."""
     start_args: list = field(default_factory=list)   # given to "sc start" after the name
     stop: bool = False                   # "sc stop" once main runs
+    stop_at_create: bool = False         # "sc stop" while the JVM is being created instead
     # Creates the file "release" beside the stand-in once main runs, or, with stop, once the
     # stop thread has detached again (for main's "wait_file release").
     release: bool = False
@@ -622,6 +623,11 @@ class Harness:
             if code != 0:
                 raise RuntimeError("sc start failed (%d): %s" % (code, output))
             self.service_state(run, name, output)
+            if case.stop_at_create:
+                if not self.wait_for(lambda: "create" in events() or "unloaded" in events(), 60):
+                    problems.append("the JVM's creation did not begin within a minute")
+                code, output = self.sc("stop", name)
+                self.service_state(run, name, output)
             if not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
                 problems.append("main did not begin within a minute")
             elif "unloaded" not in events():
