@@ -111,9 +111,7 @@ bool readColourValue(const UniqueKey& key, const wchar_t* name, COLORREF& colour
 
 }  // namespace
 
-HyperLinkControl::~HyperLinkControl() {
-  if (handCursor) DestroyCursor(handCursor);
-}
+HyperLinkControl::~HyperLinkControl() = default;
 
 void HyperLinkControl::attachHyperLink(HWND control) {
   window = control;
@@ -136,22 +134,22 @@ void HyperLinkControl::attachHyperLink(HWND control) {
     if (drawsItself(style & kStaticKindMask)) paintsLabel = false;
   }
 
-  handCursor = createHandCursor();
+  handCursor.reset(createHandCursor());
 
   if (paintsLabel) {
     if (!normalFont) {
       LOGFONTW font;
       if (SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0)) {
-        normalFont = CreateFontIndirectW(&font);
-        ownsNormalFont = normalFont != nullptr;
+        ownedFont.reset(CreateFontIndirectW(&font));
+        normalFont = ownedFont.get();
       }
     }
     if (!linkFont) createLinkFont();
   }
 
-  tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
+  tooltip.reset(CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                GetModuleHandleW(nullptr), nullptr));
 
   if (label.empty()) {
     int length = GetWindowTextLengthW(window);
@@ -172,20 +170,17 @@ void HyperLinkControl::attachHyperLink(HWND control) {
 }
 
 void HyperLinkControl::createLinkFont() {
-  if (ownsLinkFont && linkFont) DeleteObject(linkFont);
-  linkFont = nullptr;
-  ownsLinkFont = false;
+  linkFont.reset();
   LOGFONTW font;
   HGDIOBJ source = normalFont ? static_cast<HGDIOBJ>(normalFont) : GetStockObject(SYSTEM_FONT);
   if (GetObjectW(source, sizeof font, &font) == 0) return;
   font.lfUnderline = TRUE;
-  linkFont = CreateFontIndirectW(&font);
-  ownsLinkFont = linkFont != nullptr;
+  linkFont.reset(CreateFontIndirectW(&font));
 }
 
 void HyperLinkControl::registerTarget() {
   if (!tooltip) return;
-  SendMessageW(tooltip, TTM_ACTIVATE, TRUE, 0);
+  SendMessageW(tooltip.get(), TTM_ACTIVATE, TRUE, 0);
   // The layout without the last reserved member, which every comctl32 version accepts.
   constexpr UINT kToolInfoSize = offsetof(TOOLINFOW, lpReserved);
   static_assert(kToolInfoSize == 64, "TOOLINFOW without lpReserved is 64 bytes on x64");
@@ -197,7 +192,7 @@ void HyperLinkControl::registerTarget() {
   tool.rect = linkRect;
   tool.hinst = GetModuleHandleW(nullptr);
   tool.lpszText = const_cast<wchar_t*>(W(target));
-  SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltip.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void HyperLinkControl::readBrowserColours() {
@@ -222,7 +217,7 @@ void HyperLinkControl::computeLinkRect() {
   RECT client = linkRect;
   HDC dc = GetDC(window);
   if (!dc) return;
-  HGDIOBJ previousFont = linkFont ? SelectObject(dc, linkFont) : nullptr;
+  HGDIOBJ previousFont = linkFont ? SelectObject(dc, linkFont.get()) : nullptr;
   UINT align = alignment();
   const Text& text = shownText();
   DrawTextW(dc, W(text), static_cast<int>(text.size()), &linkRect,
@@ -246,7 +241,7 @@ void HyperLinkControl::paint(HDC dc) {
                     : visited                 ? visitedColour
                                               : linkColour;
   COLORREF previousColour = SetTextColor(dc, colour);
-  HFONT font = linkFont ? linkFont : normalFont;
+  HFONT font = linkFont ? linkFont.get() : normalFont;
   HGDIOBJ previousFont = font ? SelectObject(dc, font) : nullptr;
   const Text& text = shownText();
   RECT area = linkRect;
@@ -298,12 +293,12 @@ LRESULT HyperLinkControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD position = GetMessagePos();
     relayed.pt.x = static_cast<short>(LOWORD(position));
     relayed.pt.y = static_cast<short>(HIWORD(position));
-    SendMessageW(tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    SendMessageW(tooltip.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
   }
   switch (message) {
     case WM_MOUSEMOVE:
       if (!target.empty() && inLink(lParam)) {
-        SetCursor(handCursor);
+        SetCursor(handCursor.get());
         return 0;
       }
       break;
@@ -360,10 +355,10 @@ LRESULT HyperLinkControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       invalidate();
       return 0;
     case WM_SETFONT:
-      if (ownsNormalFont && normalFont) DeleteObject(normalFont);
-      ownsNormalFont = false;
+      // A font given now replaces the control's own, which goes.
       normalFont = reinterpret_cast<HFONT>(wParam);
-      if (ownsLinkFont) createLinkFont();
+      if (ownedFont.get() != normalFont) ownedFont.reset();
+      if (linkFont) createLinkFont();
       computeLinkRect();
       if (lParam) {
         InvalidateRect(window, nullptr, TRUE);
@@ -381,14 +376,10 @@ LRESULT HyperLinkControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSELEAVE:
       return 0;
     case WM_DESTROY:
-      if (tooltip) DestroyWindow(tooltip);
-      tooltip = nullptr;
-      if (ownsNormalFont && normalFont) DeleteObject(normalFont);
-      if (ownsLinkFont && linkFont) DeleteObject(linkFont);
+      tooltip.reset();
       normalFont = nullptr;
-      linkFont = nullptr;
-      ownsNormalFont = false;
-      ownsLinkFont = false;
+      ownedFont.reset();
+      linkFont.reset();
       break;
     default:
       break;

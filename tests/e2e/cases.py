@@ -785,6 +785,17 @@ for action, jre, message in [
         ini=dict(PRODUCT, **{"Java Runtime Environment": jre}, **pair_ini(r"{dir}\Pair.exe")),
         stdout="", status=FAILURE, expect_log=False, check=check_nothing_stored))
 
+# The link takes its colours from the browser's settings under HKEY_CURRENT_USER; a value that
+# is no colour keeps the default blue.
+for suffix, values, colour in [("", [], "blue"), ("_red", [("Anchor Color", "255,0,0")], "red"),
+                               ("_not_a_colour", [("Anchor Color", "255,0")], "blue")]:
+    CASES.append(DialogCase(
+        name="dialog_link_colours" + suffix, dialog_action="colours",
+        dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:") + ["link-colours " + colour],
+        ini={"Java Runtime Environment": NO_RUNTIME},
+        user_registry=[(r"Software\Microsoft\Internet Explorer\Settings", name, text) for name, text in values],
+        stdout="", status=FAILURE, expect_log=False))
+
 # Browse picks a folder holding a client VM: the edit shows it, OK becomes enabled, and OK runs
 # that runtime in the launcher (an x64 library is not handed over) and stores the folder, with
 # its trailing backslash, as "JRE Path" in the per-user files of the launcher and of the paired

@@ -916,6 +916,8 @@ class DialogCase(Case):
     dialog_action: str = "cancel"
     browse_folder: str = ""
     dialog_shows: list = field(default_factory=list)
+    # Values set under HKEY_CURRENT_USER for the run: (key, value name, text).
+    user_registry: list = field(default_factory=list)
 
 
 def dialog_display_number():
@@ -944,6 +946,18 @@ def run_dialog_program(harness, case, run, files):
                     "/d", DIALOG_DESKTOP, "/f")
     harness.reg("add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", DIALOG_DESKTOP, "/d", "1024x768", "/f")
     env = dict(harness.wine.env, DISPLAY=":%d" % dialog_display_number())
+    for key, name, text in case.user_registry:
+        result = harness.reg("add", "HKCU\\" + key, "/v", name, "/d", text, "/f")
+        if result.returncode != 0:
+            raise RuntimeError("reg add %s failed: %s" % (key, result.stdout.decode(errors="replace")))
+    try:
+        return run_dialog_probe(harness, case, run, files, env)
+    finally:
+        for key, name, _ in case.user_registry:
+            harness.reg("delete", "HKCU\\" + key, "/v", name, "/f")
+
+
+def run_dialog_probe(harness, case, run, files, env):
     probe_output = os.path.join(run.folder, "dialog.txt")
     probe = subprocess.Popen(["wine", harness.tool(DIALOG_PROBE), win_path(probe_output), case.dialog_action,
                               run.fill("{pick}\\" + case.browse_folder)], env=env, stdin=subprocess.DEVNULL,

@@ -67,10 +67,29 @@ struct MappedViewTraits {
   static void close(Raw raw) { UnmapViewOfFile(raw); }
 };
 
+struct CursorTraits {
+  using Raw = HCURSOR;
+  static Raw invalid() { return nullptr; }
+  static void close(Raw raw) { DestroyCursor(raw); }
+};
+struct FontTraits {
+  using Raw = HFONT;
+  static Raw invalid() { return nullptr; }
+  static void close(Raw raw) { DeleteObject(raw); }
+};
+struct WindowTraits {
+  using Raw = HWND;
+  static Raw invalid() { return nullptr; }
+  static void close(Raw raw) { DestroyWindow(raw); }
+};
+
 using UniqueFile = Unique<FileHandleTraits>;
 using UniqueHandle = Unique<HandleTraits>;
 using UniqueFind = Unique<FindHandleTraits>;
 using UniqueView = Unique<MappedViewTraits>;
+using UniqueCursor = Unique<CursorTraits>;
+using UniqueFont = Unique<FontTraits>;
+using UniqueWindow = Unique<WindowTraits>;
 
 /// An open registry key, read only: KEY_READ, with KEY_WOW64_32KEY for the 32-bit view.
 class UniqueKey : public Unique<RegistryKeyTraits> {
