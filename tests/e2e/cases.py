@@ -701,6 +701,20 @@ service_case(name="service_without_stop_method", ini={"Application": SERVICE}, s
                     "unloaded"),
              absent=("stop",), check=check_no_stop_method)
 
+# A stop that comes while the JVM is still being created waits for it, and stop() is called once
+# it exists; when the JVM cannot be created there is nothing to stop, and the service reports
+# STOPPED when the run ends.
+service_case(name="service_stop_while_jvm_starts", ini={"Application": SERVICE}, start_args=START_ARGS,
+             script="create_delay 1500\nstop_method present\nmain wait_stop\n", stop_at_create=True,
+             states=("RUNNING", "STOP_PENDING?", "STOPPED"),
+             service_states={"main-begin": "STOP_PENDING", "stop": "STOP_PENDING"},
+             order=("create", "create-result", "stop", "main-stopped", "main-end", "destroy", "unloaded"),
+             absent=("describe",), check=check_stop_called)
+service_case(name="service_stop_while_jvm_fails", ini={"Application": SERVICE}, start_args=START_ARGS,
+             script="create_delay 1500\ncreate_result -1\nstop_method present\n", stop_at_create=True,
+             states=("RUNNING", "STOP_PENDING?", "STOPPED"), order=("create", "create-result", "unloaded"),
+             absent=("attach", "stop", "main-begin"))
+
 # System.exit in main reports STOPPED through the exit hook, before the process ends.
 # The JVM takes its time to end after the exit hook: the launcher must not tear down meanwhile.
 service_case(name="service_system_exit", ini={"Application": SERVICE}, start_args=START_ARGS,
@@ -737,11 +751,14 @@ CASES.append(SingleInstanceCase(
     handed=[["y" * 1038], ["p", "q" * 1035]]))
 
 # Without secondaryMain the second instance gets no answer: it waits for the first instance to
-# end and takes its exit status.
-CASES.append(SingleInstanceCase(
-    name="single_instance_without_secondary_main", ini=SINGLE,
-    script=WAITING_MAIN + "main exit 7\n", seconds=[("z", 7)], handed=[], release_while_waiting=True,
-    status=7, order=("main-begin", "attach", "describe", "detach", "main-released")))
+# end and takes its exit status, also 259, the value that Windows reports for a process that
+# still runs.
+for suffix, code in [("", 7), ("_status_259", 259)]:
+    CASES.append(SingleInstanceCase(
+        name="single_instance_without_secondary_main" + suffix, ini=SINGLE,
+        script=WAITING_MAIN + "main exit %d\n" % code, seconds=[("z", code)], handed=[],
+        release_while_waiting=True, status=code,
+        order=("main-begin", "attach", "describe", "detach", "main-released")))
 
 
 # --- The runtime-not-found dialog ----------------------------------------------------------------
@@ -785,6 +802,17 @@ for action, jre, message in [
         name="dialog_" + action, dialog_action=action, dialog_shows=dialog_shows(message),
         ini=dict(PRODUCT, **{"Java Runtime Environment": jre}, **pair_ini(r"{dir}\Pair.exe")),
         stdout="", status=FAILURE, expect_log=False, check=check_nothing_stored))
+
+# The link takes its colours from the browser's settings under HKEY_CURRENT_USER; a value that
+# is no colour keeps the default blue.
+for suffix, values, colour in [("", [], "blue"), ("_red", [("Anchor Color", "255,0,0")], "red"),
+                               ("_not_a_colour", [("Anchor Color", "255,0")], "blue")]:
+    CASES.append(DialogCase(
+        name="dialog_link_colours" + suffix, dialog_action="colours",
+        dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:") + ["link-colours " + colour],
+        ini={"Java Runtime Environment": NO_RUNTIME},
+        user_registry=[(r"Software\Microsoft\Internet Explorer\Settings", name, text) for name, text in values],
+        stdout="", status=FAILURE, expect_log=False))
 
 # Browse picks a folder holding a client VM: the edit shows it, OK becomes enabled, and OK runs
 # that runtime in the launcher (an x64 library is not handed over) and stores the folder, with

@@ -129,7 +129,7 @@ class SharedJvm : public ::testing::Test {
  protected:
   void SetUp() override {
     JavaLauncher& launcher = *gLauncher;
-    if (launcher.javaVm == nullptr) {
+    if (launcher.javaVm.load() == nullptr) {
       launcher.jvmLibraryPath = fromUtf8(kJvmLibrary);
       launcher.jvmOptions = baseOptions();
       ASSERT_TRUE(loadJvmLibrary(launcher));
@@ -140,8 +140,8 @@ class SharedJvm : public ::testing::Test {
     }
     // invokeMain detaches the calling thread; every test starts attached again.
     void* env = nullptr;
-    if (launcher.javaVm->GetEnv(&env, JNI_VERSION_1_2) == JNI_EDETACHED) {
-      ASSERT_EQ(launcher.javaVm->AttachCurrentThread(&env, nullptr), JNI_OK);
+    if (launcher.javaVm.load()->GetEnv(&env, JNI_VERSION_1_2) == JNI_EDETACHED) {
+      ASSERT_EQ(launcher.javaVm.load()->AttachCurrentThread(&env, nullptr), JNI_OK);
     }
     env_ = static_cast<JNIEnv*>(env);
     launcher.jniEnv = env_;
@@ -151,7 +151,7 @@ class SharedJvm : public ::testing::Test {
 
   bool attached() {
     void* env = nullptr;
-    return gLauncher->javaVm->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
+    return gLauncher->javaVm.load()->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
   }
 
   jclass fixtureClass(const char* name) {
@@ -368,7 +368,7 @@ bool endsWithBytes(const std::string& text, const std::string& end) {
 // there for the static boolean waitFor of the main class to become true (when named); answers
 // whether the thread was still attached to the JVM afterwards (and detaches it then).
 bool callJavaStopOnOwnThread(JavaLauncher& launcher, const char* waitFor = nullptr) {
-  JavaVM* vm = gLauncher->javaVm;
+  JavaVM* vm = gLauncher->javaVm.load();
   bool attachedAfter = false;
   std::thread stopper([&] {
     void* env = nullptr;
@@ -488,7 +488,7 @@ TEST_F(SharedJvm, SecondaryMainGetsTheArgumentsAndGivesItsAnswer) {
     std::thread handOver([&] {
       callSecondaryMain(*gLauncher, c.handed, [&](jint answer) { answers.push_back(answer); });
       void* env = nullptr;
-      attachedAfter = gLauncher->javaVm->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
+      attachedAfter = gLauncher->javaVm.load()->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
     });
     handOver.join();
     std::string text = output.finish();
@@ -619,7 +619,7 @@ TEST(JvmCreation, HandsOverOptionsAndHooksAndReportsEachFailure) {
     EXPECT_EQ(output.finish(), std::string("Error: JNI exception: failed to create the Java VM\nReason: ") +
                                    c.reason + ".\n \n");
     EXPECT_FALSE(created);
-    EXPECT_EQ(launcher.javaVm, nullptr);
+    EXPECT_EQ(launcher.javaVm.load(), nullptr);
     EXPECT_EQ(gSeen.version, JNI_VERSION_1_2);
     EXPECT_EQ(gSeen.ignoreUnrecognized, JNI_FALSE);
     EXPECT_EQ(gSeen.optionStrings,
@@ -767,7 +767,9 @@ TEST(LauncherProcess, SystemExitEndsTheProcessWithItsCodeThroughTheHook) {
   ChildRun run = runChildLauncher({"koru/fixture/Exiter", "--listener"});
   ASSERT_TRUE(run.ended) << run.output;
   EXPECT_EQ(run.status, 3);
-  EXPECT_NE(run.output.find("exit hook 3\n"), std::string::npos) << run.output;
+  // The hook comes after the program's shutdown hooks have done their work: a service that
+  // reports its stop from it loses none of the program's own exit work.
+  expectInOrder(run.output, {"shutdown hook done\n", "exit hook 3\n"});
   // No launcher code runs after the hook.
   EXPECT_EQ(run.output.find("run result"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("teardown done"), std::string::npos) << run.output;

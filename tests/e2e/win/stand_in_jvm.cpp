@@ -28,6 +28,7 @@
 //   default_stack N        javaStackSize of JNI_GetDefaultJavaVMInitArgs (default 1048576)
 //   main_method M          present (default), missing, or missing_throws (NoSuchMethodError)
 //   detach_result N        answer of DetachCurrentThread (default 0)
+//   create_delay MS        JNI_CreateJavaVM takes MS milliseconds before it answers
 //   exit_delay MS          System.exit waits MS milliseconds after the exit hook before the
 //                          process ends, giving other threads time to act meanwhile
 //   secondary_main M       the main class's static secondaryMain(String[]): missing (default),
@@ -148,6 +149,7 @@ struct Script {
   jint defaultStack = 1048576;
   std::string mainMethod = "present";
   jint detachResult = 0;
+  DWORD createDelay = 0;
   DWORD exitDelay = 0;
   std::string stopMethod = "missing";
   std::string secondaryMain = "missing";
@@ -216,6 +218,7 @@ void startUp() {
     else if (key == "detach_result") script.detachResult = std::atoi(value.c_str());
     else if (key == "stop_method") script.stopMethod = value;
     else if (key == "secondary_main") script.secondaryMain = value;
+    else if (key == "create_delay") script.createDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "exit_delay") script.exitDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "service") script.serviceName = fromCodePage(CP_UTF8, value);
     else if (key == "log") script.log = value != "off";
@@ -1342,6 +1345,12 @@ namespace {
   wchar_t current[MAX_PATH];
   DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
   logRecord({"cwd", toUtf8(std::wstring(current, length))});
+  if (script.createDelay != 0) {
+    // A JVM that takes its time to start: other threads go on meanwhile.
+    LeaveCriticalSection(&lock);
+    Sleep(script.createDelay);
+    EnterCriticalSection(&lock);
+  }
   jint result = script.createResult;
   if (result == JNI_OK && vmCreated) result = JNI_EEXIST;
   if (result == JNI_OK) {
