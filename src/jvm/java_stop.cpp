@@ -7,7 +7,7 @@ namespace koru {
 
 void callJavaStop(JavaLauncher& launcher) {
   // The JVM is published by the Java main thread; read it once, as it stands now.
-  JavaVM* vm = __atomic_load_n(&launcher.javaVm, __ATOMIC_ACQUIRE);
+  JavaVM* vm = launcher.javaVm.load();
   if (vm == nullptr) return;
   // A main class without stop() leaves a NoSuchMethodError, described like any exception stop()
   // itself throws.

@@ -8,6 +8,7 @@
 #include "jvm/jvm_exit_listener.h"
 #include "jvm/redirect.h"
 #include "launcher/java_launcher.h"
+#include "launcher/single_instance.h"
 #include "platform/platform.h"
 #include "support/messages.h"
 
@@ -116,7 +117,7 @@ bool callMain(JavaLauncher& launcher) {
     return false;
   }
   // From here on other threads may call into the JVM: the main class exists.
-  if (launcher.instanceReadyEvent != nullptr) signalEvent(launcher.instanceReadyEvent);
+  signalInstanceReady(launcher);
 
   env->CallStaticVoidMethod(mainClass.get(), mainMethod, arguments.get());
 
@@ -205,7 +206,8 @@ bool createJvm(JavaLauncher& launcher) {
   }
   launcher.jniEnv = static_cast<JNIEnv*>(env);
   // A service stop request may be waiting on another thread for the JVM to exist.
-  __atomic_store_n(&launcher.javaVm, vm, __ATOMIC_RELEASE);
+  launcher.javaVm.store(vm);
+  if (launcher.exitListener != nullptr) launcher.exitListener->onJvmCreated();
 
   redirectAfterCreation(launcher, launcher.outputFile, StandardStream::output);
   redirectAfterCreation(launcher, launcher.errorFile, StandardStream::error);
@@ -221,14 +223,14 @@ bool invokeMain(JavaLauncher& launcher) {
     // rather than never. An exception that main left is printed first, as a detach would print
     // it; the JVM's own end would drop it silently. The teardown then finds no JVM to destroy.
     if (launcher.jniEnv->ExceptionCheck()) launcher.jniEnv->ExceptionDescribe();
-    launcher.javaVm->DestroyJavaVM();
-    launcher.javaVm = nullptr;
+    launcher.javaVm.load()->DestroyJavaVM();
+    launcher.javaVm.store(nullptr);
     launcher.jniEnv = nullptr;
     return called;
   }
   // Detach on every path, failures included: a thread that ends while still attached keeps
   // DestroyJavaVM waiting for it forever.
-  bool detached = launcher.javaVm->DetachCurrentThread() == JNI_OK;
+  bool detached = launcher.javaVm.load()->DetachCurrentThread() == JNI_OK;
   launcher.jniEnv = nullptr;
   return called && detached;
 }

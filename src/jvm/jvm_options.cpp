@@ -23,6 +23,10 @@ size_t skipBlanks(TextView text, size_t position) {
   return position;
 }
 
+// An empty or blank option makes a JVM refuse to start ("Unrecognized option"), so such a
+// parameter is left out rather than handed over.
+bool isEmptyOption(TextView parameter) { return skipBlanks(parameter, 0) == parameter.size(); }
+
 // Quotes removed, a share of memory turned into kilobytes, and the stack size taken from the
 // last "-Xss" parameter.
 Text processVmParameter(TextView raw, uint64_t& threadStackSize) {
@@ -80,6 +84,8 @@ bool assembleJvmOptions(JavaLauncher& launcher) {
                     parameters, launcher.threadStackSize);
   for (Text& parameter : parameters) {
     expandEnvironment(parameter);
+    // A variable whose value is blanks must not leave a blank option either.
+    if (isEmptyOption(parameter)) continue;
     launcher.jvmOptions.push_back(toNarrow(parameter));
   }
 
@@ -136,12 +142,14 @@ void resolveClassPathEntry(TextView piece, Text& classPath) {
 }
 
 void splitVmParameters(TextView text, TextList& parameters, uint64_t& threadStackSize) {
-  // A text of blanks alone gives no parameter: an empty option would make the JVM refuse to
-  // start.
+  // A text of blanks alone gives no parameter, and neither does a pair of quotes with nothing
+  // or only blanks between them (-Xmx1g "" or " "): an empty option would make the JVM refuse
+  // to start.
   size_t position = skipBlanks(text, 0);
   while (position < text.size()) {
     size_t end = findParameterEnd(text, position);
-    parameters.push_back(processVmParameter(text.substr(position, end - position), threadStackSize));
+    Text parameter = processVmParameter(text.substr(position, end - position), threadStackSize);
+    if (!isEmptyOption(parameter)) parameters.push_back(std::move(parameter));
     position = skipBlanks(text, end);
   }
 }

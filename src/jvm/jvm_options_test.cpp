@@ -103,6 +103,13 @@ TEST(SplitVmParameters, CutsAtBlanksOutsideQuotes) {
       {u"\"-Dp=a b\"", {u"-Dp=a b"}},
       {u"-Dp=\"\" -Dq", {u"-Dp=", u"-Dq"}},
       {u"a\tb", {u"a\tb"}},
+      // Quotes with nothing or only blanks between them leave no option: a JVM refuses an empty
+      // or blank one.
+      {u"-Xmx1g \"\"", {u"-Xmx1g"}},
+      {u"\" \" -ea", {u"-ea"}},
+      {u"\"\"  \"   \"", {}},
+      {u"\"\"\"", {u"\""}},
+      {u"\"\t\"", {u"\t"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.text));
@@ -243,12 +250,14 @@ TEST_F(OptionAssemblyTest, FillsOptionsFilesAndArgumentsInOrder) {
   setenv("KORU_TEST_LOGS", "C:\\logs", 1);
   setenv("KORU_TEST_SIZE", "256m", 1);
   setenv("KORU_TEST_WORD", "w", 1);
+  setenv("KORU_TEST_BLANKS", "  ", 1);
   setenv("Path", "P0", 1);
   touch(u"app.jar");
   writeIni(
       "[Class Path]\nClass Path=\\app.jar\n"
       "[Java Runtime Environment]\n"
-      "Virtual Machine Parameters=-Xmx%KORU_TEST_SIZE%  -Dp=\"a b\" -Xss1024k -ea\n"
+      // Empty quotes and a variable of blanks give no option.
+      "Virtual Machine Parameters=-Xmx%KORU_TEST_SIZE%  -Dp=\"a b\" \"\" -Xss1024k %KORU_TEST_BLANKS% -ea\n"
       "[Application]\nEmbedded Jar=no\n"
       "Output File=%KORU_TEST_LOGS%\\out.log\nError File=%KORU_TEST_LOGS%\\err.log\n"
       "Cmd=x \"\" \"b c\" %KORU_TEST_WORD%\n");
@@ -270,8 +279,8 @@ TEST_F(OptionAssemblyTest, FillsOptionsFilesAndArgumentsInOrder) {
   EXPECT_EQ(toUtf8(launcher.cmdText), "x \"\" \"b c\" w");
   EXPECT_EQ(launcher.arguments, (TextList{u"cli", u"x", u"b c", u"w"}));
 
-  for (const char* name : {"KORU_TEST_LOGS", "KORU_TEST_SIZE", "KORU_TEST_WORD", "Path",
-                           "KORU_JVM_PATH", "KORU_JVM_HOME"}) {
+  for (const char* name : {"KORU_TEST_LOGS", "KORU_TEST_SIZE", "KORU_TEST_WORD", "KORU_TEST_BLANKS",
+                           "Path", "KORU_JVM_PATH", "KORU_JVM_HOME"}) {
     unsetenv(name);
   }
 }

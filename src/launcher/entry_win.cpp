@@ -32,8 +32,6 @@ int main() {
     // which a System.exit still reaches them through the exit hook.
     koru::ServiceApplication application;
     koru::ServiceHost host;
-    koru::currentServiceApplication = &application;
-    koru::currentServiceHost = &host;
     koru::JavaLauncher launcher;
     status = launch(launcher, host, application);
   }

@@ -10,7 +10,7 @@ JavaLauncher::JavaLauncher() { currentLauncher = this; }
 
 JavaLauncher::~JavaLauncher() {
   // DestroyJavaVM returns once the program's last non-daemon thread has ended.
-  if (javaVm != nullptr) javaVm->DestroyJavaVM();
+  if (JavaVM* vm = javaVm.load()) vm->DestroyJavaVM();
   releaseSingleInstance(*this);
   if (currentLauncher == this) currentLauncher = nullptr;
 }

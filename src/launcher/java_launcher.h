@@ -5,7 +5,9 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,12 @@
 namespace koru {
 
 class JvmExitListener;
-struct SingleInstanceBlock;
+class SingleInstanceObjects;
+
+/// Frees the single-instance objects (defined with them, where their type is complete).
+struct SingleInstanceObjectsDeleter {
+  void operator()(SingleInstanceObjects* objects) const;
+};
 
 /// Narrow option strings in the thread's ANSI code page, handed to JNI_CreateJavaVM.
 using JvmOptionList = std::vector<NarrowText>;
@@ -55,7 +62,9 @@ class JavaLauncher {
   JvmExitListener* exitListener = nullptr;
   JvmType jvmType = kJvmClient;
   Text jvmLibraryPath;
-  JavaVM* javaVm = nullptr;
+  /// Written by the Java main thread once the JVM exists and cleared when it is destroyed;
+  /// read by the stop and hand-over threads.
+  std::atomic<JavaVM*> javaVm{nullptr};
   JNIEnv* jniEnv = nullptr;
   Text mainClassName;
   JreVersion minimumVersion;
@@ -72,9 +81,9 @@ class JavaLauncher {
   Text jrePath;
   Text downloadUrl;
   Text libraryPath;
-  SingleInstanceBlock* instanceBlock = nullptr;
-  void* instanceMapping = nullptr;
-  void* messageThread = nullptr;
+  /// The shared block, the ready event and the message thread of single-instance mode, with
+  /// one owner; null outside the mode.
+  std::unique_ptr<SingleInstanceObjects, SingleInstanceObjectsDeleter> instanceObjects;
   bool firstInstance = false;
   bool singleInstance = false;
   Text outputFile;
@@ -86,7 +95,6 @@ class JavaLauncher {
   bool failureCheck = false;
   bool overrideWorkingDir = false;
   uint64_t threadStackSize = 0;
-  void* instanceReadyEvent = nullptr;
   bool handOverToPairedProduct = false;
   void* createJavaVmEntry = nullptr;
   void* defaultInitArgsEntry = nullptr;

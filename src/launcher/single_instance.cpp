@@ -95,7 +95,7 @@ TextList readArgumentsFromBlock(const SingleInstanceBlock& block) {
 
 void callSecondaryMain(JavaLauncher& launcher, const TextList& handedArguments,
                        const std::function<void(jint answer)>& answer) {
-  JavaVM* vm = launcher.javaVm;
+  JavaVM* vm = launcher.javaVm.load();
   if (vm == nullptr) return;
   runAttached(vm, launcher.vmProvider.acceptsIbm(), [&](JNIEnv* env) {
     runSecondaryMain(env, launcher.mainClassName, handedArguments, answer);

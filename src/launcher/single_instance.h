@@ -67,10 +67,16 @@ bool setUpSingleInstance(JavaLauncher& launcher);
 /// `singleInstance`: the process then runs as an ordinary instance.
 bool openSharedInstance(JavaLauncher& launcher);
 
-/// A second instance's wait for the first instance's answer, which becomes the exit status.
+/// A first instance's signal that the JVM and the main class exist: hand-over threads may call
+/// secondaryMain from now on. Does nothing outside the mode.
+void signalInstanceReady(JavaLauncher& launcher);
+
+/// A second instance's wait for the first instance's answer, which becomes the exit status: the
+/// answer posted by its hand-over thread, or the first instance's exit status once it has ended.
 uint32_t waitForFirstInstance(JavaLauncher& launcher);
 
-/// Teardown: stops the message thread and releases the block and the ready event.
+/// Teardown: stops the message thread and releases the block and the ready event (left to the
+/// end of the process while a hand-over thread still runs).
 void releaseSingleInstance(JavaLauncher& launcher);
 
 }  // namespace koru

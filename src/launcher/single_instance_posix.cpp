@@ -4,10 +4,16 @@
 
 namespace koru {
 
+class SingleInstanceObjects {};
+
+void SingleInstanceObjectsDeleter::operator()(SingleInstanceObjects* objects) const { delete objects; }
+
 bool openSharedInstance(JavaLauncher& launcher) {
   launcher.singleInstance = false;
   return true;
 }
+
+void signalInstanceReady(JavaLauncher&) {}
 
 uint32_t waitForFirstInstance(JavaLauncher&) { return 0; }
 

@@ -114,16 +114,11 @@ TEST(ArgumentArea, ReadingStaysInsideAnUnterminatedArea) {
   EXPECT_EQ(readArgumentsFromBlock(closing), TextList{Text(kArgumentAreaUnits - 2, u'#')});
 }
 
-TEST(SingleInstanceSetUp, NativeProcessRunsAsAnOrdinaryInstance) {
+// The mode itself runs only on Windows (the e2e single_instance cases); natively, only the
+// settings side of the set-up can fail.
+TEST(SingleInstanceSetUp, FailsWithoutASettingsFileName) {
   ScratchFolder scratch("single");
   ASSERT_TRUE(scratch.ok());
-  scratch.write(u"App.ini", std::string("[Application]\nSingle Instance=yes\n"));
-  seam::setModulePath(scratch.path(u"App.exe"));
-  JavaLauncher launcher;
-  EXPECT_TRUE(setUpSingleInstance(launcher));
-  EXPECT_FALSE(launcher.singleInstance);
-  EXPECT_FALSE(launcher.firstInstance);
-
   seam::setModulePath(scratch.path(u"App"));  // no settings file can be named
   JavaLauncher unnamed;
   EXPECT_FALSE(setUpSingleInstance(unnamed));

@@ -1,91 +1,112 @@
 // The kernel objects and threads of single-instance mode: the file mapping that holds the shared
 // block, the registered hand-over message, the ready event, the first instance's message thread
 // with one hand-over thread per second instance, and a second instance's wait for its answer.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <atomic>
-#include <string>
+#include <memory>
 
 #include "launcher/java_launcher.h"
 #include "launcher/single_instance.h"
+#include "platform/win/unique.h"
+#include "platform/win/wide.h"
+#include "platform/win/windows.h"
 
 namespace koru {
 
+// Everything single-instance mode opens, in one owner: each member closes itself, so a set-up
+// that fails half-way leaves nothing open behind it.
+class SingleInstanceObjects {
+ public:
+  SingleInstanceBlock& block() const { return *static_cast<SingleInstanceBlock*>(view.get()); }
+
+  UniqueHandle mapping;
+  UniqueView view;
+  // First instance: set just before main is called, when the JVM and the main class exist.
+  UniqueHandle readyEvent;
+  UniqueHandle messageThread;
+  // The first instance's own copies of what it published in the block: any process of the
+  // same name may write the block, so the message thread and the teardown never trust it.
+  DWORD messageThreadId = 0;
+  UINT handOverMessage = 0;
+  // Hand-over threads started and not yet ended. While any runs, the teardown leaves these
+  // objects to the end of the process instead of pulling them from under it.
+  std::atomic<int> runningHandOvers{0};
+};
+
+void SingleInstanceObjectsDeleter::operator()(SingleInstanceObjects* objects) const { delete objects; }
+
 namespace {
-
-// The first instance's own copies of what it published in the block: any process of the same
-// name may write the block, so the message thread and the teardown never trust it.
-DWORD ownMessageThreadId = 0;
-UINT ownHandOverMessage = 0;
-
-// Hand-over threads started and not yet ended. While any runs, the teardown leaves the block and
-// the ready event to the end of the process instead of pulling them from under it.
-std::atomic<int> runningHandOvers{0};
 
 // How long a second instance keeps trying to post its hand-over: the first instance may be
 // between creating the block and giving its message thread a queue.
 constexpr int kHandOverAttempts = 50;
 constexpr DWORD kHandOverRetryMs = 20;
-constexpr DWORD kAnswerPollMs = 100;
+// How often the teardown asks the message thread to end, until it has: the thread may not have
+// its queue yet when the first WM_QUIT is posted.
+constexpr DWORD kQuitRetryMs = 10;
 
-std::wstring wide(const Text& text) { return std::wstring(text.begin(), text.end()); }
+// What one hand-over thread serves: the second instance's thread that waits for the answer.
+struct HandOver {
+  JavaLauncher& launcher;
+  SingleInstanceObjects& objects;
+  DWORD secondThread;
+};
 
 DWORD WINAPI serveSecondInstance(void* parameter) {
-  DWORD secondThread = static_cast<DWORD>(reinterpret_cast<uintptr_t>(parameter));
-  JavaLauncher& launcher = *currentLauncher;
-  // Set just before main is called: the JVM and the main class exist from then on.
-  WaitForSingleObject(launcher.instanceReadyEvent, INFINITE);
+  std::unique_ptr<HandOver> handOver(static_cast<HandOver*>(parameter));
+  SingleInstanceObjects& objects = handOver->objects;
+  WaitForSingleObject(objects.readyEvent.get(), INFINITE);
   // The arguments are read when served, which may be long after the message came.
-  TextList handed = readArgumentsFromBlock(*launcher.instanceBlock);
-  callSecondaryMain(launcher, handed, [secondThread](jint answer) {
+  TextList handed = readArgumentsFromBlock(objects.block());
+  DWORD secondThread = handOver->secondThread;
+  UINT answerMessage = objects.handOverMessage;
+  callSecondaryMain(handOver->launcher, handed, [secondThread, answerMessage](jint answer) {
     // The int is sign-extended, so that -1 reaches the second instance as -1.
-    PostThreadMessageW(secondThread, ownHandOverMessage,
-                       static_cast<WPARAM>(static_cast<intptr_t>(answer)), 0);
+    PostThreadMessageW(secondThread, answerMessage, static_cast<WPARAM>(static_cast<intptr_t>(answer)), 0);
   });
-  --runningHandOvers;
+  --objects.runningHandOvers;
   return 0;
 }
 
-DWORD WINAPI instanceMessageLoop(void*) {
+DWORD WINAPI instanceMessageLoop(void* parameter) {
+  JavaLauncher& launcher = *static_cast<JavaLauncher*>(parameter);
+  SingleInstanceObjects& objects = *launcher.instanceObjects;
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (message.message != ownHandOverMessage) continue;
-    uintptr_t secondThread = static_cast<uint32_t>(message.wParam);
-    ++runningHandOvers;
-    HANDLE thread = CreateThread(nullptr, 0, serveSecondInstance,
-                                 reinterpret_cast<void*>(secondThread), 0, nullptr);
-    if (thread == nullptr) {
-      --runningHandOvers;
+    if (message.message != objects.handOverMessage) continue;
+    ++objects.runningHandOvers;
+    auto handOver = std::make_unique<HandOver>(
+        HandOver{launcher, objects, static_cast<DWORD>(static_cast<uint32_t>(message.wParam))});
+    // The hand-over thread owns its context; its handle is not kept.
+    UniqueHandle thread(CreateThread(nullptr, 0, serveSecondInstance, handOver.get(), 0, nullptr));
+    if (thread) {
+      static_cast<void>(handOver.release());
     } else {
-      CloseHandle(thread);
+      --objects.runningHandOvers;
     }
   }
   return 0;
 }
 
 bool startFirstInstance(JavaLauncher& launcher, const Text& objectName) {
-  SingleInstanceBlock& block = *launcher.instanceBlock;
+  SingleInstanceObjects& objects = *launcher.instanceObjects;
   // Without the ready event a hand-over thread could not know when the JVM exists, so the
   // process runs as an ordinary instance, as it does without the other objects.
-  launcher.instanceReadyEvent =
-      CreateEventW(nullptr, TRUE, FALSE, wide(objectName + u"_upr_evt").c_str());
-  if (launcher.instanceReadyEvent == nullptr) return false;
-  ownHandOverMessage = RegisterWindowMessageW(wide(objectName).c_str());
-  if (ownHandOverMessage == 0) return false;
-  block.handOverMessage = ownHandOverMessage;
+  objects.readyEvent.reset(CreateEventW(nullptr, TRUE, FALSE, W(objectName + u"_upr_evt")));
+  if (!objects.readyEvent) return false;
+  objects.handOverMessage = RegisterWindowMessageW(W(objectName));
+  if (objects.handOverMessage == 0) return false;
+  SingleInstanceBlock& block = objects.block();
+  block.handOverMessage = objects.handOverMessage;
   block.processId = GetCurrentProcessId();
-  launcher.messageThread = CreateThread(nullptr, 0, instanceMessageLoop, &launcher, 0,
-                                        &ownMessageThreadId);
-  if (launcher.messageThread == nullptr) return false;
-  block.messageThreadId = ownMessageThreadId;
+  objects.messageThread.reset(
+      CreateThread(nullptr, 0, instanceMessageLoop, &launcher, 0, &objects.messageThreadId));
+  if (!objects.messageThread) return false;
+  block.messageThreadId = objects.messageThreadId;
   return true;
 }
 
 bool handOverToFirstInstance(JavaLauncher& launcher) {
-  SingleInstanceBlock& block = *launcher.instanceBlock;
+  SingleInstanceBlock& block = launcher.instanceObjects->block();
   if (!writeArgumentsToBlock(launcher.arguments, block)) return false;
   // The answer comes as a thread message: this thread needs its queue before it asks.
   MSG message;
@@ -99,82 +120,97 @@ bool handOverToFirstInstance(JavaLauncher& launcher) {
   }
 }
 
+// Takes the queued thread messages; true with the answer once the hand-over message is among
+// them. Other messages are dropped.
+bool takeAnswer(UINT handOverMessage, uint32_t& answer) {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == handOverMessage) {
+      answer = static_cast<uint32_t>(message.wParam);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool openSharedInstance(JavaLauncher& launcher) {
   Text objectName = instanceObjectName();
-  if (objectName.empty()) {
-    launcher.singleInstance = false;
-    return true;
+  // Objects that cannot be had leave an ordinary instance, with nothing of them kept open: a
+  // mapping left behind would make every later start a second instance without a first.
+  auto objects = std::make_unique<SingleInstanceObjects>();
+  if (!objectName.empty()) {
+    objects->mapping.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                              sizeof(SingleInstanceBlock), W(objectName)));
   }
-  launcher.instanceMapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                                sizeof(SingleInstanceBlock),
-                                                wide(objectName).c_str());
-  if (launcher.instanceMapping == nullptr) {
+  if (!objects->mapping) {
     launcher.singleInstance = false;
     return true;
   }
   launcher.firstInstance = GetLastError() != ERROR_ALREADY_EXISTS;
-  launcher.instanceBlock = static_cast<SingleInstanceBlock*>(
-      MapViewOfFile(launcher.instanceMapping, FILE_MAP_WRITE, 0, 0, 0));
-  if (launcher.instanceBlock == nullptr) {
+  objects->view.reset(MapViewOfFile(objects->mapping.get(), FILE_MAP_WRITE, 0, 0, 0));
+  if (!objects->view) {
     launcher.singleInstance = false;
+    launcher.firstInstance = false;
     return true;
   }
+  launcher.instanceObjects.reset(objects.release());
   if (launcher.firstInstance) {
-    if (!startFirstInstance(launcher, objectName)) launcher.singleInstance = false;
+    if (!startFirstInstance(launcher, objectName)) {
+      launcher.instanceObjects.reset();
+      launcher.singleInstance = false;
+      launcher.firstInstance = false;
+    }
     return true;
   }
   return handOverToFirstInstance(launcher);
 }
 
+void signalInstanceReady(JavaLauncher& launcher) {
+  if (launcher.instanceObjects && launcher.instanceObjects->readyEvent) {
+    SetEvent(launcher.instanceObjects->readyEvent.get());
+  }
+}
+
 uint32_t waitForFirstInstance(JavaLauncher& launcher) {
-  const SingleInstanceBlock& block = *launcher.instanceBlock;
-  HANDLE first = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, block.processId);
-  if (first == nullptr) return 0;
+  const SingleInstanceBlock& block = launcher.instanceObjects->block();
   UINT handOverMessage = block.handOverMessage;
+  UniqueHandle first(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, block.processId));
+  if (!first) return 0;
+  HANDLE process = first.get();
   uint32_t answer = 0;
   for (;;) {
-    MSG message;
-    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) && message.message == handOverMessage) {
-      answer = static_cast<uint32_t>(message.wParam);
-      break;
-    }
-    DWORD code = 0;
-    if (!GetExitCodeProcess(first, &code)) {
-      // Neither an answer nor the first instance's status can be had.
-      answer = kExitFailure;
-      break;
-    }
-    if (code != STILL_ACTIVE) {
-      answer = code;
-      break;
-    }
-    Sleep(kAnswerPollMs);
+    if (takeAnswer(handOverMessage, answer)) return answer;
+    // Wakes for a message posted to this thread or for the first instance's end.
+    DWORD woken = MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT | QS_ALLPOSTMESSAGE);
+    if (woken == WAIT_OBJECT_0) break;
+    if (woken == WAIT_FAILED) return kExitFailure;
   }
-  CloseHandle(first);
-  return answer;
+  // The first instance has ended; an answer it posted on its way out still counts. Otherwise
+  // its exit status is the answer, whatever it is (259 included).
+  if (takeAnswer(handOverMessage, answer)) return answer;
+  DWORD code = 0;
+  if (!GetExitCodeProcess(process, &code)) return kExitFailure;
+  return code;
 }
 
 void releaseSingleInstance(JavaLauncher& launcher) {
-  if (launcher.singleInstance && launcher.firstInstance && launcher.messageThread != nullptr) {
-    // The thread may not have its queue yet when the first WM_QUIT is posted.
+  SingleInstanceObjects* objects = launcher.instanceObjects.get();
+  if (objects == nullptr) return;
+  if (objects->messageThread) {
     do {
-      PostThreadMessageW(ownMessageThreadId, WM_QUIT, 0, 0);
-    } while (WaitForSingleObject(launcher.messageThread, 10) == WAIT_TIMEOUT);
-    CloseHandle(launcher.messageThread);
-    launcher.messageThread = nullptr;
+      PostThreadMessageW(objects->messageThreadId, WM_QUIT, 0, 0);
+    } while (WaitForSingleObject(objects->messageThread.get(), kQuitRetryMs) == WAIT_TIMEOUT);
+    objects->messageThread.reset();
   }
-  // No new hand-over thread starts now; one still running keeps what it reads.
-  if (runningHandOvers != 0) return;
-  if (launcher.singleInstance) {
-    if (launcher.instanceBlock != nullptr) UnmapViewOfFile(launcher.instanceBlock);
-    if (launcher.instanceMapping != nullptr) CloseHandle(launcher.instanceMapping);
-    launcher.instanceBlock = nullptr;
-    launcher.instanceMapping = nullptr;
+  // No new hand-over thread starts now; one still running keeps what it reads, and the objects
+  // end with the process.
+  if (objects->runningHandOvers != 0) {
+    static_cast<void>(launcher.instanceObjects.release());
+    return;
   }
-  if (launcher.instanceReadyEvent != nullptr) CloseHandle(launcher.instanceReadyEvent);
-  launcher.instanceReadyEvent = nullptr;
+  launcher.instanceObjects.reset();
 }
 
 }  // namespace koru

@@ -319,11 +319,7 @@ bool runThreadAndWait(uint64_t stackSize, ThreadProc proc, void* argument, uint3
   return true;
 }
 
-// --- Events and processes --------------------------------------------------------------------
-
-// Events exist only on Windows; the native stand-in has nothing to signal.
-void signalEvent(void*) {}
-
+// --- Processes -------------------------------------------------------------------------------
 
 uint32_t startProcess(TextView application, bool waitForExit) {
   pid_t child = fork();

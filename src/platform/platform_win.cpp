@@ -233,12 +233,7 @@ bool runThreadAndWait(uint64_t stackSize, ThreadProc proc, void* argument, uint3
   return true;
 }
 
-// --- Events and processes --------------------------------------------------------------------
-
-void signalEvent(void* event) {
-  if (event != nullptr) SetEvent(static_cast<HANDLE>(event));
-}
-
+// --- Processes -------------------------------------------------------------------------------
 
 uint32_t startProcess(TextView application, bool waitForExit) {
   STARTUPINFOW startup{};
@@ -262,34 +257,15 @@ uint32_t startProcess(TextView application, bool waitForExit) {
 
 namespace {
 
-// Owns an open registry key; the key is closed with the owner.
-class RegistryKey {
- public:
-  RegistryKey(TextView path, bool use32BitView, RegistryRoot root) {
-    REGSAM access = use32BitView ? KEY_READ | KEY_WOW64_32KEY : KEY_READ;
-    HKEY rootKey = root == RegistryRoot::currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-    if (RegOpenKeyExW(rootKey, W(Text(path)), 0, access, &key_) != ERROR_SUCCESS) {
-      key_ = nullptr;
-    }
-  }
-  ~RegistryKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-
-  HKEY get() const { return key_; }
-  explicit operator bool() const { return key_ != nullptr; }
-
- private:
-  HKEY key_ = nullptr;
-};
+HKEY rootKey(RegistryRoot root) {
+  return root == RegistryRoot::currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+}
 
 }  // namespace
 
 TextList registrySubkeyNames(TextView key, bool use32BitView, RegistryRoot root) {
   TextList names;
-  RegistryKey opened(key, use32BitView, root);
+  UniqueKey opened(rootKey(root), W(Text(key)), use32BitView);
   if (!opened) return names;
   // A key name has at most 255 characters.
   wchar_t name[256];
@@ -306,7 +282,7 @@ TextList registrySubkeyNames(TextView key, bool use32BitView, RegistryRoot root)
 
 bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text,
                       RegistryRoot root) {
-  RegistryKey opened(key, use32BitView, root);
+  UniqueKey opened(rootKey(root), W(Text(key)), use32BitView);
   if (!opened) return false;
   Text valueName(name);
   DWORD size = 0;

@@ -2,6 +2,7 @@
 // that calls run, and the stop request that calls the main class's static stop().
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "jvm/jvm_exit_listener.h"
@@ -21,8 +22,12 @@ class ServiceHost {
   /// stopped, or the system error when the dispatcher cannot connect (started from a console).
   uint32_t runServiceDispatcher();
 
-  /// Sets SERVICE_STOPPED and reports it; whether the report succeeded.
+  /// Sets SERVICE_STOPPED and reports it, once: a later call (the service thread after an exit
+  /// hook, or a hook after the service thread) reports nothing and answers true.
   bool reportStopped();
+
+  /// Whether the stop has been reported; no other state is reported after it.
+  bool stopReported() const { return stopped_.load(); }
 
   SERVICE_STATUS status{};
   SERVICE_STATUS_HANDLE statusHandle = nullptr;
@@ -31,6 +36,9 @@ class ServiceHost {
   /// exit hook and never sets it: the entry thread keeps waiting while the JVM ends the
   /// process with the program's status, instead of tearing the launcher down under it.
   UniqueHandle serviceThreadDone;
+
+ private:
+  std::atomic<bool> stopped_{false};
 };
 
 /// Runs the Java program for the service and asks it to stop; the JVM's exit and abort hooks
@@ -38,17 +46,21 @@ class ServiceHost {
 class ServiceApplication : public JvmExitListener {
  public:
   /// Appends the start arguments (the service name first, unless omitted) and runs the launcher.
+  /// Sets `stopMayProceed` when the run is over, whatever its result.
   uint32_t runService(const TextList& startArguments);
   /// Starts one stop thread; its handle is not kept.
   void requestStop();
+  /// The body of a stop thread: waits until the JVM exists or the run is over, then calls the
+  /// main class's static stop() when there is a JVM.
+  void stopJavaApplication();
   void onJvmExit(int32_t code) override;
   void onJvmAbort() override;
+  void onJvmCreated() override;
 
   ServiceHost* host = nullptr;
   JavaLauncher* launcher = nullptr;
+  /// Set once the JVM exists or the run is over: a stop request waits for it.
+  UniqueHandle stopMayProceed;
 };
-
-extern ServiceHost* currentServiceHost;
-extern ServiceApplication* currentServiceApplication;
 
 }  // namespace koru

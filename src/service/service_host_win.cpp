@@ -6,9 +6,6 @@
 
 namespace koru {
 
-ServiceHost* currentServiceHost = nullptr;
-ServiceApplication* currentServiceApplication = nullptr;
-
 namespace {
 
 constexpr DWORD kAcceptStopAndShutdown = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN;
@@ -17,8 +14,14 @@ constexpr DWORD kStopWaitHint = 3000;
 // An own-process service need not name itself.
 wchar_t kNoServiceName[] = L"";
 
-void WINAPI serviceControlHandler(DWORD control) {
-  ServiceHost& host = *currentServiceHost;
+// The service main function receives no context of its own: the dispatcher that calls it is
+// run by this host, which leaves itself here for that run.
+ServiceHost* dispatchingHost = nullptr;
+
+DWORD WINAPI serviceControlHandler(DWORD control, DWORD, void*, void* context) {
+  ServiceHost& host = *static_cast<ServiceHost*>(context);
+  // Once the stop has been reported the record is final.
+  if (host.stopReported()) return NO_ERROR;
   if (control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN) {
     host.status.dwWin32ExitCode = 0;
     host.status.dwCheckPoint = 0;
@@ -26,13 +29,14 @@ void WINAPI serviceControlHandler(DWORD control) {
     host.status.dwWaitHint = kStopWaitHint;
     // The handler returns at once; the Java side stops on a thread of its own.
     if (SetServiceStatus(host.statusHandle, &host.status)) host.application->requestStop();
-    return;
+    return NO_ERROR;
   }
   SetServiceStatus(host.statusHandle, &host.status);
+  return NO_ERROR;
 }
 
 void runServiceThread(ServiceHost& host, DWORD argc, wchar_t** argv) {
-  host.statusHandle = RegisterServiceCtrlHandlerW(kNoServiceName, serviceControlHandler);
+  host.statusHandle = RegisterServiceCtrlHandlerExW(kNoServiceName, serviceControlHandler, &host);
   if (host.statusHandle == nullptr) return;
 
   // Reported running at once, before the Java program starts.
@@ -49,23 +53,17 @@ void runServiceThread(ServiceHost& host, DWORD argc, wchar_t** argv) {
   for (DWORD i = 0; i < argc; ++i) startArguments.push_back(ToText(argv[i]));
   host.application->runService(startArguments);
 
-  host.status.dwCurrentState = SERVICE_STOPPED;
-  SetServiceStatus(host.statusHandle, &host.status);
+  host.reportStopped();
 }
 
 void WINAPI serviceMain(DWORD argc, wchar_t** argv) {
-  ServiceHost& host = *currentServiceHost;
+  ServiceHost& host = *dispatchingHost;
   runServiceThread(host, argc, argv);
   SetEvent(host.serviceThreadDone.get());
 }
 
-DWORD WINAPI stopJavaApplication(void*) {
-  ServiceApplication& application = *currentServiceApplication;
-  // A stop that arrives while the JVM is still being created waits for it: the program is then
-  // asked to stop as soon as it can be. Should the run fail before a JVM exists, the service
-  // thread reports the stop and the process ends with this thread.
-  while (__atomic_load_n(&application.launcher->javaVm, __ATOMIC_ACQUIRE) == nullptr) Sleep(50);
-  callJavaStop(*application.launcher);
+DWORD WINAPI stopThread(void* application) {
+  static_cast<ServiceApplication*>(application)->stopJavaApplication();
   return 0;
 }
 
@@ -73,6 +71,8 @@ DWORD WINAPI stopJavaApplication(void*) {
 
 uint32_t ServiceHost::runServiceDispatcher() {
   serviceThreadDone.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  application->stopMayProceed.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  dispatchingHost = this;
   SERVICE_TABLE_ENTRYW table[] = {{kNoServiceName, serviceMain}, {nullptr, nullptr}};
   if (!StartServiceCtrlDispatcherW(table)) return GetLastError();
   // The dispatcher returns once the service is reported stopped, which the JVM's exit hook does
@@ -82,6 +82,8 @@ uint32_t ServiceHost::runServiceDispatcher() {
 }
 
 bool ServiceHost::reportStopped() {
+  // The first report closes the service manager's side; a second one must not follow it.
+  if (stopped_.exchange(true)) return true;
   status.dwCurrentState = SERVICE_STOPPED;
   return SetServiceStatus(statusHandle, &status) != 0;
 }
@@ -92,13 +94,28 @@ uint32_t ServiceApplication::runService(const TextList& startArguments) {
     launcher->arguments.insert(launcher->arguments.end(), startArguments.begin() + 1,
                                startArguments.end());
   }
-  return launcher->run();
+  uint32_t result = launcher->run();
+  // A stop request made while the run could still create a JVM has waited for this; without
+  // a JVM it finds nothing to stop.
+  if (stopMayProceed) SetEvent(stopMayProceed.get());
+  return result;
 }
 
 void ServiceApplication::requestStop() {
-  // The stop thread is not waited for; its handle is not kept.
-  HANDLE thread = CreateThread(nullptr, 0, stopJavaApplication, nullptr, 0, nullptr);
-  if (thread != nullptr) CloseHandle(thread);
+  // The stop thread is not waited for; its handle is closed at once.
+  UniqueHandle thread(CreateThread(nullptr, 0, stopThread, this, 0, nullptr));
+}
+
+void ServiceApplication::stopJavaApplication() {
+  // A stop that arrives while the JVM is still being created waits for it: the program is then
+  // asked to stop as soon as it can be. Should the run end before a JVM exists, there is
+  // nothing to stop, and the service thread reports the stop.
+  if (!stopMayProceed || WaitForSingleObject(stopMayProceed.get(), INFINITE) != WAIT_OBJECT_0) return;
+  callJavaStop(*launcher);
+}
+
+void ServiceApplication::onJvmCreated() {
+  if (stopMayProceed) SetEvent(stopMayProceed.get());
 }
 
 void ServiceApplication::onJvmExit(int32_t) {

@@ -76,6 +76,21 @@ TEST_F(BuiltInSettings, OnlyTheNamedResourceCounts) {
   EXPECT_EQ(builtInSettingsText(), u"[A]\r\nk=built in\r\n");
 }
 
+TEST_F(BuiltInSettings, FillingReplacesTheTable) {
+  LayeredSettings settings(path(u"App.ini"));
+  settings.parseSettingsText(u"[Old]\r\nk=O\r\n[App]\r\nj=old");
+  carry(u"[App]\r\nk=A\r\n[App]\r\nk=second");
+  fillBuiltInSettings(settings);
+  EXPECT_EQ(readSetting(settings, u"App", u"k"), u"A");
+  EXPECT_EQ(readSetting(settings, u"App", u"j"), u"");
+  EXPECT_EQ(readSetting(settings, u"Old", u"k"), u"");
+
+  // A launcher that carries no settings leaves the table empty.
+  seam::clearOwnResources();
+  fillBuiltInSettings(settings);
+  EXPECT_TRUE(settings.sections().empty());
+}
+
 TEST_F(BuiltInSettings, LayerUnderTheSettingsFile) {
   carry(u"[Java Runtime Environment]\r\nMain Class=com.example.Built\r\nJVM Type=server\r\n"
         u"[Class Path]\r\nClass Path=\\lib\\a.jar\r\n");

@@ -22,6 +22,16 @@ TEST_F(IniStore, LongValuesAreReadInFull) {
   }
 }
 
+TEST_F(IniStore, AZeroInsideAValueEndsIt) {
+  for (size_t length : {3, 300}) {
+    SCOPED_TRACE(length);
+    std::string before(length, 'v');
+    writeFile(u"App.ini", "[S]\nk=" + before + std::string(1, '\0') + "after\n");
+    IniSettingsStore store(path(u"App.ini"));
+    EXPECT_EQ(readSetting(store, u"S", u"k"), fromUtf8(before));
+  }
+}
+
 TEST_F(IniStore, AbsentAndCaseInsensitiveLookups) {
   writeFile(u"App.ini", "[Java Runtime Environment]\nMain Class=a.B\n");
   IniSettingsStore store(path(u"App.ini"));
@@ -206,16 +216,6 @@ TEST_F(Layered, EachBaseReadsLayeredButListsAndWritesItsOwnSource) {
   IniSettingsStore file(path(u"App.ini"));
   EXPECT_EQ(readSetting(file, u"Mem", u"m"), u"");
   EXPECT_EQ(readSetting(file, u"Disk", u"d"), u"2");
-}
-
-TEST_F(Layered, FillingFromTheLauncherReplacesTheTable) {
-  LayeredSettings settings(path(u"App.ini"));
-  settings.parseSettingsText(u"[App]\r\nk=A");
-  fillBuiltInSettings(settings);
-  // The launcher carries no settings text, so the table is empty afterwards.
-  EXPECT_EQ(builtInSettingsText(), u"");
-  EXPECT_TRUE(settings.sections().empty());
-  EXPECT_EQ(readSetting(settings, u"App", u"k"), u"");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // pointing hand and a tooltip over the text, opened with the shell on a click, Enter or Space.
 #pragma once
 
+#include "platform/win/unique.h"
 #include "platform/win/windows.h"
 #include "support/text.h"
 
@@ -15,7 +16,7 @@ class HyperLinkControl {
   HyperLinkControl& operator=(const HyperLinkControl&) = delete;
 
   /// The font the label is drawn in (underlined); the control does not own it. Set before
-  /// attaching; without one the icon-title font is used.
+  /// attaching; without one the icon-title font is used, which the control makes and owns.
   void setNormalFont(HFONT font) { normalFont = font; }
   bool hasNormalFont() const { return normalFont != nullptr; }
 
@@ -41,21 +42,20 @@ class HyperLinkControl {
   const Text& shownText() const { return label.empty() ? target : label; }
   void invalidate() { InvalidateRect(window, nullptr, TRUE); }
 
-  HWND window = nullptr;
+  HWND window = nullptr;  // the static control, owned by its dialog
   WNDPROC previousProcedure = nullptr;
   Text label;
   Text target;
-  HCURSOR handCursor = nullptr;
-  HFONT normalFont = nullptr;
-  HFONT linkFont = nullptr;
+  UniqueCursor handCursor;
+  HFONT normalFont = nullptr;  // the one given, or ownedFont
+  UniqueFont ownedFont;
+  UniqueFont linkFont;
   RECT linkRect = {0, 0, 0, 0};
-  HWND tooltip = nullptr;
+  UniqueWindow tooltip;
   COLORREF linkColour = RGB(0, 0, 255);
   COLORREF visitedColour = RGB(128, 0, 128);
   bool paintsLabel = true;
   bool visited = false;
-  bool ownsLinkFont = false;
-  bool ownsNormalFont = false;
 };
 
 }  // namespace koru

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/win/unique.h"
 #include "platform/win/wide.h"
 #include "runtime/link_colour.h"
 
@@ -15,6 +16,34 @@ namespace koru {
 namespace {
 
 const wchar_t kLinkProperty[] = L"KoruHyperLink";
+
+// Where the browser keeps the colours of links, and the names of the two values.
+const wchar_t kBrowserSettingsKey[] = L"Software\\Microsoft\\Internet Explorer\\Settings";
+const wchar_t kLinkColourValue[] = L"Anchor Color";
+const wchar_t kVisitedColourValue[] = L"Anchor Color Visited";
+// A colour value is read into 24 bytes: "255,255,255" and its NUL fit.
+constexpr size_t kColourValueUnits = 12;
+
+// The cursor is a 32 x 32 square, one bit a pixel, four bytes a row; its hot spot is the
+// fingertip.
+constexpr int kCursorSize = 32;
+constexpr int kCursorRowBytes = kCursorSize / 8;
+constexpr int kHotSpotX = 5;
+constexpr int kHotSpotY = 0;
+
+// The kind of a static control is the low byte of its style. Icons, rectangles and frames
+// (SS_ICON to SS_WHITEFRAME), and owner-drawn, bitmap and metafile statics (SS_OWNERDRAW to
+// SS_ENHMETAFILE) draw themselves: the link leaves their painting alone.
+constexpr LONG_PTR kStaticKindMask = 0xFF;
+bool drawsItself(LONG_PTR kind) {
+  return (kind >= SS_ICON && kind <= SS_WHITEFRAME) || (kind >= SS_OWNERDRAW && kind <= SS_ENHMETAFILE);
+}
+
+// Only "static" is compared, so a class name longer than that need not be read whole.
+constexpr int kClassNameUnits = 16;
+
+// ShellExecuteW answers a value above 32 when it succeeds.
+constexpr INT_PTR kShellExecuteFailedUpTo = 32;
 
 // The pointing hand: 'X' black, '.' white, anything else (and the rest of the 32 x 32 square)
 // transparent. The fingertip is the hot spot (5, 0).
@@ -43,29 +72,30 @@ const char* const kHandArt[] = {
 };
 
 HCURSOR createHandCursor() {
-  uint8_t andMask[32 * 4];
-  uint8_t xorMask[32 * 4];
+  uint8_t andMask[kCursorSize * kCursorRowBytes];
+  uint8_t xorMask[kCursorSize * kCursorRowBytes];
   std::memset(andMask, 0xFF, sizeof andMask);
   std::memset(xorMask, 0, sizeof xorMask);
   int rows = static_cast<int>(sizeof kHandArt / sizeof kHandArt[0]);
   for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < 32 && kHandArt[y][x] != '\0'; ++x) {
+    for (int x = 0; x < kCursorSize && kHandArt[y][x] != '\0'; ++x) {
       char unit = kHandArt[y][x];
       if (unit != 'X' && unit != '.') continue;
       uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-      andMask[y * 4 + x / 8] &= static_cast<uint8_t>(~bit);
-      if (unit == '.') xorMask[y * 4 + x / 8] |= bit;
+      andMask[y * kCursorRowBytes + x / 8] &= static_cast<uint8_t>(~bit);
+      if (unit == '.') xorMask[y * kCursorRowBytes + x / 8] |= bit;
     }
   }
-  return CreateCursor(GetModuleHandleW(nullptr), 5, 0, 32, 32, andMask, xorMask);
+  return CreateCursor(GetModuleHandleW(nullptr), kHotSpotX, kHotSpotY, kCursorSize, kCursorSize,
+                      andMask, xorMask);
 }
 
-// A browser colour value: REG_SZ or REG_EXPAND_SZ, NUL-terminated within the 24 bytes read.
-bool readColourValue(HKEY key, const wchar_t* name, COLORREF& colour) {
-  wchar_t buffer[12];
+// A browser colour value: REG_SZ or REG_EXPAND_SZ, NUL-terminated within the bytes read.
+bool readColourValue(const UniqueKey& key, const wchar_t* name, COLORREF& colour) {
+  wchar_t buffer[kColourValueUnits];
   DWORD type = 0;
   DWORD size = sizeof buffer;
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
+  if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
       ERROR_SUCCESS) {
     return false;
   }
@@ -81,9 +111,7 @@ bool readColourValue(HKEY key, const wchar_t* name, COLORREF& colour) {
 
 }  // namespace
 
-HyperLinkControl::~HyperLinkControl() {
-  if (handCursor) DestroyCursor(handCursor);
-}
+HyperLinkControl::~HyperLinkControl() = default;
 
 void HyperLinkControl::attachHyperLink(HWND control) {
   window = control;
@@ -98,31 +126,30 @@ void HyperLinkControl::attachHyperLink(HWND control) {
   }
   previousProcedure = reinterpret_cast<WNDPROC>(previous);
 
-  wchar_t className[16] = {};
-  GetClassNameW(window, className, 16);
+  wchar_t className[kClassNameUnits] = {};
+  GetClassNameW(window, className, kClassNameUnits);
   if (equalsIgnoreCase(ToText(className), u"static")) {
     LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     if (!(style & SS_NOTIFY)) SetWindowLongPtrW(window, GWL_STYLE, style | SS_NOTIFY);
-    LONG_PTR kind = style & 0xFF;
-    if ((kind >= 3 && kind <= 9) || (kind >= 13 && kind <= 15)) paintsLabel = false;
+    if (drawsItself(style & kStaticKindMask)) paintsLabel = false;
   }
 
-  handCursor = createHandCursor();
+  handCursor.reset(createHandCursor());
 
   if (paintsLabel) {
     if (!normalFont) {
       LOGFONTW font;
       if (SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0)) {
-        normalFont = CreateFontIndirectW(&font);
-        ownsNormalFont = normalFont != nullptr;
+        ownedFont.reset(CreateFontIndirectW(&font));
+        normalFont = ownedFont.get();
       }
     }
     if (!linkFont) createLinkFont();
   }
 
-  tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
+  tooltip.reset(CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                GetModuleHandleW(nullptr), nullptr));
 
   if (label.empty()) {
     int length = GetWindowTextLengthW(window);
@@ -143,20 +170,17 @@ void HyperLinkControl::attachHyperLink(HWND control) {
 }
 
 void HyperLinkControl::createLinkFont() {
-  if (ownsLinkFont && linkFont) DeleteObject(linkFont);
-  linkFont = nullptr;
-  ownsLinkFont = false;
+  linkFont.reset();
   LOGFONTW font;
   HGDIOBJ source = normalFont ? static_cast<HGDIOBJ>(normalFont) : GetStockObject(SYSTEM_FONT);
   if (GetObjectW(source, sizeof font, &font) == 0) return;
   font.lfUnderline = TRUE;
-  linkFont = CreateFontIndirectW(&font);
-  ownsLinkFont = linkFont != nullptr;
+  linkFont.reset(CreateFontIndirectW(&font));
 }
 
 void HyperLinkControl::registerTarget() {
   if (!tooltip) return;
-  SendMessageW(tooltip, TTM_ACTIVATE, TRUE, 0);
+  SendMessageW(tooltip.get(), TTM_ACTIVATE, TRUE, 0);
   // The layout without the last reserved member, which every comctl32 version accepts.
   constexpr UINT kToolInfoSize = offsetof(TOOLINFOW, lpReserved);
   static_assert(kToolInfoSize == 64, "TOOLINFOW without lpReserved is 64 bytes on x64");
@@ -168,22 +192,19 @@ void HyperLinkControl::registerTarget() {
   tool.rect = linkRect;
   tool.hinst = GetModuleHandleW(nullptr);
   tool.lpszText = const_cast<wchar_t*>(W(target));
-  SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltip.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void HyperLinkControl::readBrowserColours() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\Settings", 0,
-                    0x2001F, &key) != ERROR_SUCCESS) {
-    return;
-  }
-  readColourValue(key, L"Anchor Color", linkColour);
-  readColourValue(key, L"Anchor Color Visited", visitedColour);
-  RegCloseKey(key);
+  // Read rights are all it takes; a user who may not change the key still gets its colours.
+  UniqueKey key(HKEY_CURRENT_USER, kBrowserSettingsKey);
+  if (!key) return;
+  readColourValue(key, kLinkColourValue, linkColour);
+  readColourValue(key, kVisitedColourValue, visitedColour);
 }
 
 UINT HyperLinkControl::alignment() const {
-  LONG_PTR kind = GetWindowLongPtrW(window, GWL_STYLE) & 0xFF;
+  LONG_PTR kind = GetWindowLongPtrW(window, GWL_STYLE) & kStaticKindMask;
   if (kind == SS_CENTER) return DT_CENTER;
   if (kind == SS_RIGHT) return DT_RIGHT;
   return DT_LEFT;
@@ -196,7 +217,7 @@ void HyperLinkControl::computeLinkRect() {
   RECT client = linkRect;
   HDC dc = GetDC(window);
   if (!dc) return;
-  HGDIOBJ previousFont = linkFont ? SelectObject(dc, linkFont) : nullptr;
+  HGDIOBJ previousFont = linkFont ? SelectObject(dc, linkFont.get()) : nullptr;
   UINT align = alignment();
   const Text& text = shownText();
   DrawTextW(dc, W(text), static_cast<int>(text.size()), &linkRect,
@@ -220,7 +241,7 @@ void HyperLinkControl::paint(HDC dc) {
                     : visited                 ? visitedColour
                                               : linkColour;
   COLORREF previousColour = SetTextColor(dc, colour);
-  HFONT font = linkFont ? linkFont : normalFont;
+  HFONT font = linkFont ? linkFont.get() : normalFont;
   HGDIOBJ previousFont = font ? SelectObject(dc, font) : nullptr;
   const Text& text = shownText();
   RECT area = linkRect;
@@ -234,7 +255,7 @@ void HyperLinkControl::navigate() {
   if (target.empty()) return;
   HINSTANCE result =
       ShellExecuteW(nullptr, L"open", W(target), nullptr, nullptr, SW_SHOWNORMAL);
-  if (reinterpret_cast<INT_PTR>(result) > 32) {
+  if (reinterpret_cast<INT_PTR>(result) > kShellExecuteFailedUpTo) {
     visited = true;
     invalidate();
   }
@@ -272,12 +293,12 @@ LRESULT HyperLinkControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD position = GetMessagePos();
     relayed.pt.x = static_cast<short>(LOWORD(position));
     relayed.pt.y = static_cast<short>(HIWORD(position));
-    SendMessageW(tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    SendMessageW(tooltip.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
   }
   switch (message) {
     case WM_MOUSEMOVE:
       if (!target.empty() && inLink(lParam)) {
-        SetCursor(handCursor);
+        SetCursor(handCursor.get());
         return 0;
       }
       break;
@@ -302,7 +323,7 @@ LRESULT HyperLinkControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_CHAR:
-      if (wParam == 13 || wParam == 32) navigate();
+      if (wParam == L'\r' || wParam == L' ') navigate();
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS;
@@ -334,10 +355,10 @@ LRESULT HyperLinkControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       invalidate();
       return 0;
     case WM_SETFONT:
-      if (ownsNormalFont && normalFont) DeleteObject(normalFont);
-      ownsNormalFont = false;
+      // A font given now replaces the control's own, which goes.
       normalFont = reinterpret_cast<HFONT>(wParam);
-      if (ownsLinkFont) createLinkFont();
+      if (ownedFont.get() != normalFont) ownedFont.reset();
+      if (linkFont) createLinkFont();
       computeLinkRect();
       if (lParam) {
         InvalidateRect(window, nullptr, TRUE);
@@ -355,14 +376,10 @@ LRESULT HyperLinkControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSELEAVE:
       return 0;
     case WM_DESTROY:
-      if (tooltip) DestroyWindow(tooltip);
-      tooltip = nullptr;
-      if (ownsNormalFont && normalFont) DeleteObject(normalFont);
-      if (ownsLinkFont && linkFont) DeleteObject(linkFont);
+      tooltip.reset();
       normalFont = nullptr;
-      linkFont = nullptr;
-      ownsNormalFont = false;
-      ownsLinkFont = false;
+      ownedFont.reset();
+      linkFont.reset();
       break;
     default:
       break;

@@ -388,12 +388,11 @@ case(name="packaged_application_with_wildcard_class_path", packaged=True, base_f
           "Class Path": {"Class Path": r"\lib\*.jar"}, "Application": {"Embedded Jar": "YES"}},
      classes=[("com/example/App", True)], check=check_wildcard_class_path)
 
-# An empty class path is reported; the JVM is still created with what was gathered, and the main
-# class is then not found (whether the launch goes on after message 209 is the launcher's choice).
+# An empty class path is reported; the launch goes on: the JVM is created with what was gathered
+# (no class path option), and the main class is then not found.
 case(name="class_path_empty", ini={"Class Path": {"Class Path": r"\missing.jar"}},
-     stdout=(error_line("Java Class Path was not specified in INI file.") + class_not_found("Main"),
-             error_line("Java Class Path was not specified in INI file.")),
-     status=FAILURE, main_called=False)
+     stdout=error_line("Java Class Path was not specified in INI file.") + class_not_found("Main"),
+     status=FAILURE, options=[], classes=[("Main", False)], main_called=False)
 
 # How "Class Path" entries become the class path: absolute ones stay as written, relative ones
 # exist beside the executable (an empty piece names the folder itself), variables are expanded.
@@ -473,14 +472,28 @@ case(name="main_method_missing", script="main_method missing\n",
 case(name="main_method_missing_with_exception", script="main_method missing_throws\n",
      stdout=NO_MAIN_METHOD, status=FAILURE, main_called=False)
 
-# An uncaught exception alone does not change the result.
+# An uncaught exception alone does not change the result. Without "Failure Check" the launcher
+# does not render it; the JVM prints it when the Java main thread detaches.
 case(name="main_throws", script="main print before\nmain throw java/lang/IllegalStateException boom\n",
      stdout="before\n", stderr_has=('Exception in thread "main" java.lang.IllegalStateException: boom',),
-     order=("main-end", "detach", "destroy"))
+     order=("main-end", "detach", "destroy"), absent=("rendered",))
 
+
+def check_trace_rendered(run):
+    """The stack trace was rendered into memory once, as printStackTrace writes it."""
+    problems = []
+    rendered = [f[0] for tag, f in run.log.records if tag == "rendered"]
+    expect(problems, "stack traces rendered in memory",
+           ["java.lang.IllegalStateException: boom\r\n\tat Main.main(Main.java)\r\n"], rendered)
+    return problems
+
+
+# With "Failure Check" (yes in any case) the launcher renders the trace after main; the run still
+# goes on and the exception stays pending, so the JVM prints it when the thread detaches.
 case(name="main_throws_with_failure_check", ini={"Application": {"Failure Check": "YES"}},
      script="main throw java/lang/IllegalStateException boom\n",
-     order=("main-end", "detach", "destroy"))
+     stderr_has=('Exception in thread "main" java.lang.IllegalStateException: boom',),
+     order=("main-end", "rendered", "detach", "destroy"), check=check_trace_rendered)
 
 case(name="detach_fails", script="detach_result -1\nmain print hi\n",
      stdout="hi\n", status=FAILURE, order=("main-end", "detach", "destroy"))
@@ -521,8 +534,11 @@ for name, parameters, expected in [
         ("leading_blank", " -ea", ["-ea"]),
         ("quoted_blank", '-Dp="a b"  -ea', ["-Dp=a b", "-ea"]),
         ("unclosed_quote", '-Da="b c', ['-Da="b', "c"]),
-        ("variable_expanded", "-Dhome=%E2E_HOME%", [r"-Dhome=C:\h"])]:
-    case(name="vm_parameters_" + name, env={"E2E_HOME": r"C:\h"},
+        ("variable_expanded", "-Dhome=%E2E_HOME%", [r"-Dhome=C:\h"]),
+        # Quotes with nothing or only blanks between them, and a variable of blanks, give no
+        # option: a JVM refuses to start with an empty or blank one.
+        ("empty_and_blank_left_out", '-Xmx1g "" " " "  " %E2E_BLANKS% -ea', ["-Xmx1g", "-ea"])]:
+    case(name="vm_parameters_" + name, env={"E2E_HOME": r"C:\h", "E2E_BLANKS": "  "},
          ini={"Java Runtime Environment": {"Virtual Machine Parameters": parameters}},
          options=[CLASS_PATH] + expected, main_called=True)
 
@@ -685,6 +701,20 @@ service_case(name="service_without_stop_method", ini={"Application": SERVICE}, s
                     "unloaded"),
              absent=("stop",), check=check_no_stop_method)
 
+# A stop that comes while the JVM is still being created waits for it, and stop() is called once
+# it exists; when the JVM cannot be created there is nothing to stop, and the service reports
+# STOPPED when the run ends.
+service_case(name="service_stop_while_jvm_starts", ini={"Application": SERVICE}, start_args=START_ARGS,
+             script="create_delay 1500\nstop_method present\nmain wait_stop\n", stop_at_create=True,
+             states=("RUNNING", "STOP_PENDING?", "STOPPED"),
+             service_states={"main-begin": "STOP_PENDING", "stop": "STOP_PENDING"},
+             order=("create", "create-result", "stop", "main-stopped", "main-end", "destroy", "unloaded"),
+             absent=("describe",), check=check_stop_called)
+service_case(name="service_stop_while_jvm_fails", ini={"Application": SERVICE}, start_args=START_ARGS,
+             script="create_delay 1500\ncreate_result -1\nstop_method present\n", stop_at_create=True,
+             states=("RUNNING", "STOP_PENDING?", "STOPPED"), order=("create", "create-result", "unloaded"),
+             absent=("attach", "stop", "main-begin"))
+
 # System.exit in main reports STOPPED through the exit hook, before the process ends.
 # The JVM takes its time to end after the exit hook: the launcher must not tear down meanwhile.
 service_case(name="service_system_exit", ini={"Application": SERVICE}, start_args=START_ARGS,
@@ -721,11 +751,14 @@ CASES.append(SingleInstanceCase(
     handed=[["y" * 1038], ["p", "q" * 1035]]))
 
 # Without secondaryMain the second instance gets no answer: it waits for the first instance to
-# end and takes its exit status.
-CASES.append(SingleInstanceCase(
-    name="single_instance_without_secondary_main", ini=SINGLE,
-    script=WAITING_MAIN + "main exit 7\n", seconds=[("z", 7)], handed=[], release_while_waiting=True,
-    status=7, order=("main-begin", "attach", "describe", "detach", "main-released")))
+# end and takes its exit status, also 259, the value that Windows reports for a process that
+# still runs.
+for suffix, code in [("", 7), ("_status_259", 259)]:
+    CASES.append(SingleInstanceCase(
+        name="single_instance_without_secondary_main" + suffix, ini=SINGLE,
+        script=WAITING_MAIN + "main exit %d\n" % code, seconds=[("z", code)], handed=[],
+        release_while_waiting=True, status=code,
+        order=("main-begin", "attach", "describe", "detach", "main-released")))
 
 
 # --- The runtime-not-found dialog ----------------------------------------------------------------
@@ -769,6 +802,17 @@ for action, jre, message in [
         name="dialog_" + action, dialog_action=action, dialog_shows=dialog_shows(message),
         ini=dict(PRODUCT, **{"Java Runtime Environment": jre}, **pair_ini(r"{dir}\Pair.exe")),
         stdout="", status=FAILURE, expect_log=False, check=check_nothing_stored))
+
+# The link takes its colours from the browser's settings under HKEY_CURRENT_USER; a value that
+# is no colour keeps the default blue.
+for suffix, values, colour in [("", [], "blue"), ("_red", [("Anchor Color", "255,0,0")], "red"),
+                               ("_not_a_colour", [("Anchor Color", "255,0")], "blue")]:
+    CASES.append(DialogCase(
+        name="dialog_link_colours" + suffix, dialog_action="colours",
+        dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:") + ["link-colours " + colour],
+        ini={"Java Runtime Environment": NO_RUNTIME},
+        user_registry=[(r"Software\Microsoft\Internet Explorer\Settings", name, text) for name, text in values],
+        stdout="", status=FAILURE, expect_log=False))
 
 # Browse picks a folder holding a client VM: the edit shows it, OK becomes enabled, and OK runs
 # that runtime in the launcher (an x64 library is not handed over) and stores the folder, with

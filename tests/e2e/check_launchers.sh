@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # koruw.exe is koru.exe for the GUI subsystem: objdump must show subsystem 2 (Windows GUI) for it
 # and 3 (Windows CUI) for koru.exe, and nothing else in their headers, imports and resource
-# directories may differ but the entry point (the C run time's GUI start-up) and the checksum.
+# directories may differ but the entry point (the C run time's GUI start-up), the checksum and the
+# link time (the two are linked one after the other, possibly a second apart).
 # Usage: check_launchers.sh OBJDUMP WIN64-DIR
 set -euo pipefail
 objdump=$1
@@ -13,7 +14,7 @@ grep -Eq '^Subsystem[[:space:]]+00000003[[:space:]]+\(Windows CUI\)$' <<<"$conso
 grep -Eq '^Subsystem[[:space:]]+00000002[[:space:]]+\(Windows GUI\)$' <<<"$gui" ||
   { echo "koruw.exe is not a GUI program"; exit 1; }
 grep -q 'Resource Directory \[.rsrc\]' <<<"$gui" || { echo "koruw.exe has no resources"; exit 1; }
-alike() { grep -Ev '^(Subsystem|AddressOfEntryPoint|CheckSum)[[:space:]]' <<<"$1"; }
+alike() { grep -Ev '^(Subsystem|AddressOfEntryPoint|CheckSum|Time/Date)[[:space:]]' <<<"$1"; }
 diff <(alike "$console") <(alike "$gui") ||
-  { echo "koru.exe and koruw.exe differ beyond subsystem, entry point and checksum"; exit 1; }
+  { echo "koru.exe and koruw.exe differ beyond subsystem, entry point, checksum and link time"; exit 1; }
 echo "koru.exe: Windows CUI; koruw.exe: Windows GUI; otherwise alike"

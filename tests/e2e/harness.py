@@ -84,7 +84,7 @@ class Case:
     env: dict = field(default_factory=dict)  # name -> value, or None to unset
     # Expectations.
     status: int = 0
-    stdout: object = ""                  # text, or a tuple of acceptable texts
+    stdout: str = ""
     stderr_has: tuple = ()
     log_at: Optional[str] = None         # folder of the stand-in whose log is read
     expect_log: bool = True              # False: the stand-in must not have been loaded
@@ -116,6 +116,7 @@ class ServiceCase(Case):
     "args" are the arguments written in the service's binPath after the executable's path."""
     start_args: list = field(default_factory=list)   # given to "sc start" after the name
     stop: bool = False                   # "sc stop" once main runs
+    stop_at_create: bool = False         # "sc stop" while the JVM is being created instead
     # Creates the file "release" beside the stand-in once main runs, or, with stop, once the
     # stop thread has detached again (for main's "wait_file release").
     release: bool = False
@@ -212,10 +213,22 @@ class Wine:
         os.makedirs(self.work_dir, exist_ok=True)
         if os.environ.get("KORU_E2E_XVFB") == "1":
             start_xvfb(self.work_dir, xvfb_display_number())
-        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # A persistent server for the whole run. It puts itself in the background once it is
-        # ready; it must not hold ctest's pipes open.
-        self.run(*pin, "wineserver", "-p", start_new_session=True, timeout=60, **quiet)
+        # ready; it must not hold ctest's pipes open, so what it says goes to a file. It refuses
+        # a prefix folder that does not exist yet, so the folder comes first: without this
+        # server, the first Windows process starts one that shuts the session down as soon as
+        # no ordinary process runs, and Wine counts services as system processes, so a service
+        # case that waits a moment without running a Windows process of its own loses its
+        # service (the service control manager ends it with TerminateProcess on the way out).
+        # Starting the server first also gives the prefix the name of the server's folder
+        # before any Windows process starts: Debian's Wine picks a random one, and two processes
+        # that make the prefix together may pick two, of which one process dies.
+        os.makedirs(self.prefix, exist_ok=True)
+        with open(os.path.join(self.work_dir, "wineserver.txt"), "wb") as said:
+            server = self.run(*pin, "wineserver", "-p", start_new_session=True, timeout=60,
+                              stdin=subprocess.DEVNULL, stdout=said, stderr=said)
+        if server.returncode not in (0, 2):  # 2: a server already runs for the prefix
+            raise RuntimeError("wineserver -p failed (%d): %s" % (server.returncode, read_text(said.name)))
         # Wine ends its background processes (the service control manager among them) with the
         # last Windows process, and starts them afresh, with their services, for the next one,
         # while the old ones may still be ending: two service control managers then share the
@@ -224,21 +237,38 @@ class Wine:
         # pauses on a pipe whose write end it holds itself, and is detached from any other pipe:
         # started by a case, the background processes would keep its output pipes open.
         read_end, write_end = os.pipe()
-        subprocess.Popen([*pin, "wine", "cmd", "/c", "pause"], env=self.env, stdin=read_end, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL, pass_fds=(write_end,), start_new_session=True)
+        keeper_output = os.path.join(self.work_dir, "keeper.txt")
+        with open(keeper_output, "wb") as said:
+            keeper = subprocess.Popen([*pin, "wine", "cmd", "/c", "pause"], env=self.env, stdin=read_end,
+                                      stdout=subprocess.DEVNULL, stderr=said, pass_fds=(write_end,),
+                                      start_new_session=True)
         os.close(read_end)
         os.close(write_end)
         # The services that start with the manager are running once the event log is.
+        running = False
         for _ in range(600):
+            if keeper.poll() is not None:
+                break
             query = self.run("wine", "sc", "query", "eventlog", stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, timeout=60)
             if re.search(rb"STATE\s*:\s*4\b", query.stdout):
+                running = True
                 break
             time.sleep(0.1)
+        if keeper.poll() is not None:
+            raise RuntimeError("the process that keeps Wine's services ended (%d): %s"
+                               % (keeper.returncode, read_text(keeper_output)))
+        if not running:
+            raise RuntimeError("Wine's event log service did not start")
 
     def stop_server(self):
         self.run("wineserver", "-k", stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         stop_xvfb(self.work_dir)
+
+
+def read_text(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read()
 
 
 def xvfb_display_number():
@@ -605,6 +635,11 @@ class Harness:
             if code != 0:
                 raise RuntimeError("sc start failed (%d): %s" % (code, output))
             self.service_state(run, name, output)
+            if case.stop_at_create:
+                if not self.wait_for(lambda: "create" in events() or "unloaded" in events(), 60):
+                    problems.append("the JVM's creation did not begin within a minute")
+                code, output = self.sc("stop", name)
+                self.service_state(run, name, output)
             if not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
                 problems.append("main did not begin within a minute")
             elif "unloaded" not in events():
@@ -757,10 +792,7 @@ def check_run(run):
         problems.append("koru.exe did not end within %d ms (ended by the runner)" % case.timeout_ms)
     else:
         expect(problems, "exit status", "0x%08X" % (case.status & 0xFFFFFFFF), "0x%08X" % run.status)
-    accepted = case.stdout if isinstance(case.stdout, tuple) else (case.stdout,)
-    accepted_bytes = [crlf(fill(text)) for text in accepted]
-    if run.stdout not in accepted_bytes:
-        expect(problems, "standard output", accepted_bytes[0] if len(accepted_bytes) == 1 else accepted_bytes, run.stdout)
+    expect(problems, "standard output", crlf(fill(case.stdout)), run.stdout)
     stderr = run.stderr.decode("utf-8", errors="replace")
     for text in case.stderr_has:
         if fill(text) not in stderr:
@@ -908,6 +940,8 @@ class DialogCase(Case):
     browse_folder: str = ""
     box_caption: str = ""               # with dialog_action "message": the caption of the box read
     dialog_shows: list = field(default_factory=list)
+    # Values set under HKEY_CURRENT_USER for the run: (key, value name, text).
+    user_registry: list = field(default_factory=list)
 
 
 def dialog_display_number():
@@ -936,6 +970,18 @@ def run_dialog_program(harness, case, run, files):
                     "/d", DIALOG_DESKTOP, "/f")
     harness.reg("add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", DIALOG_DESKTOP, "/d", "1024x768", "/f")
     env = dict(harness.wine.env, DISPLAY=":%d" % dialog_display_number())
+    for key, name, text in case.user_registry:
+        result = harness.reg("add", "HKCU\\" + key, "/v", name, "/d", text, "/f")
+        if result.returncode != 0:
+            raise RuntimeError("reg add %s failed: %s" % (key, result.stdout.decode(errors="replace")))
+    try:
+        return run_dialog_probe(harness, case, run, files, env)
+    finally:
+        for key, name, _ in case.user_registry:
+            harness.reg("delete", "HKCU\\" + key, "/v", name, "/f")
+
+
+def run_dialog_probe(harness, case, run, files, env):
     probe_output = os.path.join(run.folder, "dialog.txt")
     target = case.box_caption if case.dialog_action == "message" else run.fill("{pick}\\" + case.browse_folder)
     probe = subprocess.Popen(["wine", harness.tool(DIALOG_PROBE), win_path(probe_output), case.dialog_action,

@@ -25,6 +25,7 @@
 #include "jvm/jni_util.h"
 #include "jvm/jvm_exit_listener.h"
 #include "jvm/jvm_host.h"
+#include "jvm/jvm_options.h"
 #include "jvm/redirect.h"
 #include "launcher/java_launcher.h"
 #include "launcher/single_instance.h"
@@ -128,7 +129,7 @@ class SharedJvm : public ::testing::Test {
  protected:
   void SetUp() override {
     JavaLauncher& launcher = *gLauncher;
-    if (launcher.javaVm == nullptr) {
+    if (launcher.javaVm.load() == nullptr) {
       launcher.jvmLibraryPath = fromUtf8(kJvmLibrary);
       launcher.jvmOptions = baseOptions();
       ASSERT_TRUE(loadJvmLibrary(launcher));
@@ -139,8 +140,8 @@ class SharedJvm : public ::testing::Test {
     }
     // invokeMain detaches the calling thread; every test starts attached again.
     void* env = nullptr;
-    if (launcher.javaVm->GetEnv(&env, JNI_VERSION_1_2) == JNI_EDETACHED) {
-      ASSERT_EQ(launcher.javaVm->AttachCurrentThread(&env, nullptr), JNI_OK);
+    if (launcher.javaVm.load()->GetEnv(&env, JNI_VERSION_1_2) == JNI_EDETACHED) {
+      ASSERT_EQ(launcher.javaVm.load()->AttachCurrentThread(&env, nullptr), JNI_OK);
     }
     env_ = static_cast<JNIEnv*>(env);
     launcher.jniEnv = env_;
@@ -150,7 +151,7 @@ class SharedJvm : public ::testing::Test {
 
   bool attached() {
     void* env = nullptr;
-    return gLauncher->javaVm->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
+    return gLauncher->javaVm.load()->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
   }
 
   jclass fixtureClass(const char* name) {
@@ -261,6 +262,7 @@ TEST_F(SharedJvm, InvokeMainReportsFailuresAndAlwaysDetaches) {
     bool result;
     std::vector<std::string> output;  // in this order
     const char* absent;
+    int renderings = 0;  // traces the launcher rendered into memory
   };
   const Case cases[] = {
       // The exception is described first, then the launcher's own line.
@@ -274,19 +276,31 @@ TEST_F(SharedJvm, InvokeMainReportsFailuresAndAlwaysDetaches) {
       {u"koru/fixture/BrokenInit", false, false,
        {"java.lang.ExceptionInInitializerError", "broken initializer"}, "No main method"},
       // main ending with an exception still counts as returned; the JVM prints the exception
-      // when the thread detaches, so it must still be pending after the stop decision.
-      {u"koru/fixture/Thrower", false, true, {"java.lang.IllegalStateException: boom from main"}, "Error:"},
-      {u"koru/fixture/Thrower", true, true, {"java.lang.IllegalStateException: boom from main"}, "Error:"},
+      // when the thread detaches, so it must still be pending after the stop decision. Only
+      // with "Failure Check" does the launcher render its trace, once, into memory.
+      {u"koru/fixture/TraceRecorder", false, true,
+       {"koru.fixture.TraceRecorder$Recorded: recorded boom"}, "Error:", 0},
+      {u"koru/fixture/TraceRecorder", true, true,
+       {"koru.fixture.TraceRecorder$Recorded: recorded boom"}, "Error:", 1},
+  };
+  auto renderings = [this]() {
+    jclass recorder = fixtureClass("koru/fixture/TraceRecorder");
+    jint count = env_->GetStaticIntField(recorder, env_->GetStaticFieldID(recorder, "renderedElsewhere", "I"));
+    env_->DeleteLocalRef(recorder);
+    return count;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.mainClass) + (c.failureCheck ? " with Failure Check" : ""));
     ASSERT_NO_FATAL_FAILURE(SetUp());
+    jint renderedBefore = renderings();
     gLauncher->mainClassName = c.mainClass;
     gLauncher->failureCheck = c.failureCheck;
     CapturedOutput output;
     bool result = invokeMain(*gLauncher);
     bool detached = !attached();
     std::string text = output.finish();
+    ASSERT_NO_FATAL_FAILURE(SetUp());
+    EXPECT_EQ(renderings() - renderedBefore, c.renderings);
     EXPECT_EQ(result, c.result);
     EXPECT_TRUE(detached);
     expectInOrder(text, c.output);
@@ -354,7 +368,7 @@ bool endsWithBytes(const std::string& text, const std::string& end) {
 // there for the static boolean waitFor of the main class to become true (when named); answers
 // whether the thread was still attached to the JVM afterwards (and detaches it then).
 bool callJavaStopOnOwnThread(JavaLauncher& launcher, const char* waitFor = nullptr) {
-  JavaVM* vm = gLauncher->javaVm;
+  JavaVM* vm = gLauncher->javaVm.load();
   bool attachedAfter = false;
   std::thread stopper([&] {
     void* env = nullptr;
@@ -474,7 +488,7 @@ TEST_F(SharedJvm, SecondaryMainGetsTheArgumentsAndGivesItsAnswer) {
     std::thread handOver([&] {
       callSecondaryMain(*gLauncher, c.handed, [&](jint answer) { answers.push_back(answer); });
       void* env = nullptr;
-      attachedAfter = gLauncher->javaVm->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
+      attachedAfter = gLauncher->javaVm.load()->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
     });
     handOver.join();
     std::string text = output.finish();
@@ -605,7 +619,7 @@ TEST(JvmCreation, HandsOverOptionsAndHooksAndReportsEachFailure) {
     EXPECT_EQ(output.finish(), std::string("Error: JNI exception: failed to create the Java VM\nReason: ") +
                                    c.reason + ".\n \n");
     EXPECT_FALSE(created);
-    EXPECT_EQ(launcher.javaVm, nullptr);
+    EXPECT_EQ(launcher.javaVm.load(), nullptr);
     EXPECT_EQ(gSeen.version, JNI_VERSION_1_2);
     EXPECT_EQ(gSeen.ignoreUnrecognized, JNI_FALSE);
     EXPECT_EQ(gSeen.optionStrings,
@@ -634,9 +648,10 @@ class PrintingListener : public JvmExitListener {
 };
 
 // --child CLASS [--out=PATH] [--err=PATH] [--ibm] [--listener] [--stack=BYTES]
-//         [--abort-on=EXCEPTION,ERRORFILE] [--call-exit]
+//         [--abort-on=EXCEPTION,ERRORFILE] [--call-exit] [--option=TEXT] [--vm-parameters=TEXT]
 // Runs the launcher's run step (load, then the Java main thread) and its teardown, printing
-// what happened on the way. --call-exit instead creates the JVM on the calling thread and
+// what happened on the way. --option adds one JVM option as it stands; --vm-parameters adds
+// the options a "Virtual Machine Parameters" setting of that text gives. --call-exit instead creates the JVM on the calling thread and
 // calls callSystemExit.
 int runChild(int argc, char** argv) {
   uint32_t status = kExitFailure;
@@ -655,6 +670,12 @@ int runChild(int argc, char** argv) {
       if (option == "--listener") launcher.exitListener = &listener;
       if (option.rfind("--stack=", 0) == 0) launcher.threadStackSize = std::stoull(option.substr(8));
       if (option == "--call-exit") callExit = true;
+      if (option.rfind("--option=", 0) == 0) launcher.jvmOptions.push_back(option.substr(9));
+      if (option.rfind("--vm-parameters=", 0) == 0) {
+        TextList parameters;
+        splitVmParameters(fromUtf8(option.substr(16)), parameters, launcher.threadStackSize);
+        for (const Text& parameter : parameters) launcher.jvmOptions.push_back(toUtf8(parameter));
+      }
       if (option.rfind("--abort-on=", 0) == 0) {
         size_t comma = option.find(',');
         launcher.jvmOptions.push_back("-XX:+UnlockDiagnosticVMOptions");
@@ -746,7 +767,9 @@ TEST(LauncherProcess, SystemExitEndsTheProcessWithItsCodeThroughTheHook) {
   ChildRun run = runChildLauncher({"koru/fixture/Exiter", "--listener"});
   ASSERT_TRUE(run.ended) << run.output;
   EXPECT_EQ(run.status, 3);
-  EXPECT_NE(run.output.find("exit hook 3\n"), std::string::npos) << run.output;
+  // The hook comes after the program's shutdown hooks have done their work: a service that
+  // reports its stop from it loses none of the program's own exit work.
+  expectInOrder(run.output, {"shutdown hook done\n", "exit hook 3\n"});
   // No launcher code runs after the hook.
   EXPECT_EQ(run.output.find("run result"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("teardown done"), std::string::npos) << run.output;
@@ -792,6 +815,24 @@ TEST(LauncherProcess, ThreadThatCannotStartRunsMainOnTheCallingThread) {
   ASSERT_TRUE(run.ended) << run.output;
   EXPECT_EQ(run.status, 0);
   expectInOrder(run.output, {"to out", "stack 4611686018427387904\nrun result 0", "teardown done"});
+  expectNoCheckWarning(run.output);
+}
+
+TEST(LauncherProcess, EmptyOrBlankQuotedVmParametersLeaveNoOptionForTheJvm) {
+  // HotSpot refuses to start with an empty or a blank option...
+  for (const char* option : {"", " "}) {
+    SCOPED_TRACE("option \"" + std::string(option) + "\"");
+    ChildRun run = runChildLauncher({"koru/fixture/Printer", std::string("--option=") + option});
+    ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_EQ(run.status, 255);
+    expectInOrder(run.output, {"Unrecognized option", "failed to create the Java VM", "run result -1"});
+  }
+  // ...so quotes with nothing or only blanks between them give no option at all.
+  ChildRun run = runChildLauncher({"koru/fixture/Printer", "--vm-parameters=-Xmx64m \"\" \" \" \"  \" -Dkoru.p=\"\""});
+  ASSERT_TRUE(run.ended) << run.output;
+  EXPECT_EQ(run.status, 0);
+  expectInOrder(run.output, {"to out", "run result 0", "teardown done"});
+  EXPECT_EQ(run.output.find("Unrecognized option"), std::string::npos) << run.output;
   expectNoCheckWarning(run.output);
 }
 

@@ -9,6 +9,7 @@ namespace {
 constexpr uint16_t kPe32Magic = 0x10b;
 constexpr uint16_t kPe32PlusMagic = 0x20b;
 constexpr size_t kSectionHeaderSize = 40;
+constexpr uint32_t kMaxFileAlignment = 0x10000;
 constexpr size_t kResourceDirectory = 2;
 constexpr size_t kSecurityDirectory = 4;
 constexpr size_t kRelocationDirectory = 5;
@@ -48,6 +49,12 @@ bool PeImage::read(Bytes image, std::string& error) {
   sectionAlignment_ = read32(d, optionalHeaderAt_ + kSectionAlignment);
   fileAlignment_ = read32(d, optionalHeaderAt_ + kFileAlignment);
   if (fileAlignment_ == 0 || sectionAlignment_ == 0) return fail(error, "PE image without alignment");
+  // The new resource section is padded to the file alignment: a real one is a power of two of
+  // 64 KiB at most, and a damaged value would ask for gigabytes of padding.
+  if ((fileAlignment_ & (fileAlignment_ - 1)) != 0 || fileAlignment_ > kMaxFileAlignment ||
+      (sectionAlignment_ & (sectionAlignment_ - 1)) != 0) {
+    return fail(error, "PE image with an alignment that is no power of two (or a file alignment above 64 KiB)");
+  }
 
   size_t sectionsAt = optionalHeaderAt_ + optionalSize;
   if (!fits(d.size(), sectionsAt, sectionCount * kSectionHeaderSize)) return fail(error, "truncated section table");
@@ -61,6 +68,10 @@ bool PeImage::read(Bytes image, std::string& error) {
     s.rawSize = read32(d, s.headerAt + 16);
     s.rawPointer = read32(d, s.headerAt + 20);
     if (s.rawSize != 0 && !fits(d.size(), s.rawPointer, s.rawSize)) return fail(error, "a section lies outside the file");
+    // The headers are kept and updated in place, before the sections that are rewritten.
+    if (s.rawSize != 0 && s.rawPointer < sectionsAt + sectionCount * kSectionHeaderSize) {
+      return fail(error, "a section overlaps the headers");
+    }
     if (s.rawSize != 0) fileEnd = std::max<uint64_t>(fileEnd, uint64_t{s.rawPointer} + s.rawSize);
     sections_.push_back(s);
   }
@@ -74,8 +85,15 @@ bool PeImage::read(Bytes image, std::string& error) {
     if (sections_[i].virtualAddress == resourceRva) resourceSection_ = i;
   }
   if (resourceRva == 0 || resourceSection_ == sections_.size()) return fail(error, "the image has no resource section");
+  if (sections_[resourceSection_].rawSize == 0) return fail(error, "the image's resource section is empty");
   // The sections after the resource section, in order, are rewritten behind it: only the base
-  // relocations may be among them.
+  // relocations may be among them, and none listed before it may lie behind it in the file.
+  for (size_t i = 0; i < resourceSection_; ++i) {
+    const Section& s = sections_[i];
+    if (s.rawSize != 0 && uint64_t{s.rawPointer} + s.rawSize > sections_[resourceSection_].rawPointer) {
+      return fail(error, "a section other than the relocations follows the resource section");
+    }
+  }
   for (size_t i = resourceSection_ + 1; i < sections_.size(); ++i) {
     const Section& s = sections_[i];
     if (s.virtualAddress != relocationRva || s.virtualAddress < sections_[resourceSection_].virtualAddress ||

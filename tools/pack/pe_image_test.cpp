@@ -154,9 +154,24 @@ TEST(PeImage, RejectsImagesItCannotRebuild) {
   write32(notLast, kOptionalAt + 112 + 5 * 8, 0);  // .reloc no longer the relocations
   Bytes noResources = good;
   write32(noResources, kOptionalAt + 112 + 2 * 8, 0);
+  Bytes hugeAlignment = good;
+  write32(hugeAlignment, kOptionalAt + 36, 0x80000000);
+  Bytes oddAlignment = good;
+  write32(oddAlignment, kOptionalAt + 32, 0x1001);
+  Bytes overHeaders = good;  // the resource section's raw data moved onto the headers
+  write32(overHeaders, kSectionsAt + 40 + 20, 0);
+  Bytes textBehind = good;  // .text listed first, its data moved behind the resources
+  write32(textBehind, kSectionsAt + 20, read32(good, kSectionsAt + 40 + 20) + 0x200);
+  Bytes emptyResources = good;
+  write32(emptyResources, kSectionsAt + 40 + 16, 0);
   struct Case { const char* what; Bytes image; const char* message; };
   const Case cases[] = {
       {"not MZ", notMz, "no MZ header"},
+      {"file alignment of 2 GiB", hugeAlignment, "alignment"},
+      {"section alignment no power of two", oddAlignment, "alignment"},
+      {"section over the headers", overHeaders, "overlaps the headers"},
+      {"empty resource section", emptyResources, "resource section is empty"},
+      {"earlier section behind the resources", textBehind, "other than the relocations"},
       {"not PE", notPe, "no PE header"},
       {"short", Bytes(good.begin(), good.begin() + 100), "PE"},
       {"overlay", overlay, "data after its last section"},

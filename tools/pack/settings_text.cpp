@@ -63,6 +63,18 @@ bool validUtf8(const Bytes& file, size_t from, size_t& badAt) {
   return true;
 }
 
+// The launcher reads its built-in settings up to the first zero unit: whatever followed one,
+// the packer's own entries included, would be lost without a word.
+bool noZeroUnit(Text& text, std::string& error) {
+  size_t zero = text.find(u'\0');
+  if (zero == Text::npos) return true;
+  size_t line = 1;
+  for (size_t i = 0; i < zero; ++i) line += text[i] == u'\n' ? 1 : 0;
+  error = "holds a zero character (line " + std::to_string(line) + ")";
+  text.clear();
+  return false;
+}
+
 }  // namespace
 
 bool decodeSettingsFile(const Bytes& file, Text& text, std::string& error) {
@@ -73,7 +85,7 @@ bool decodeSettingsFile(const Bytes& file, Text& text, std::string& error) {
       return false;
     }
     for (size_t i = 2; i < file.size(); i += 2) text.push_back(read16(file, i));
-    return true;
+    return noZeroUnit(text, error);
   }
   size_t from = file.size() >= 3 && file[0] == 0xEF && file[1] == 0xBB && file[2] == 0xBF ? 3 : 0;
   size_t badAt = 0;
@@ -84,7 +96,7 @@ bool decodeSettingsFile(const Bytes& file, Text& text, std::string& error) {
     return false;
   }
   text = fromUtf8(std::string_view(reinterpret_cast<const char*>(file.data()) + from, file.size() - from));
-  return true;
+  return noZeroUnit(text, error);
 }
 
 Text makeBuiltInSettingsText(TextView fileText, TextView mainClass) {

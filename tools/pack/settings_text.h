@@ -10,7 +10,8 @@
 namespace koru::pack {
 
 /// Reads a settings file: UTF-8 (a byte-order mark is dropped) or, with its byte-order mark,
-/// UTF-16LE. On failure, says why in `error`.
+/// UTF-16LE; a zero character is refused, as the launcher's reading would end there. On
+/// failure, says why in `error`.
 bool decodeSettingsFile(const Bytes& file, Text& text, std::string& error);
 
 /// The built-in settings text: `fileText` with every line end (CR LF, LF or a lone CR) made

@@ -76,6 +76,9 @@ TEST(SettingsFile, DecodesUtf8AndUtf16AndRejectsOtherText) {
       {"overlong", Bytes{0xC0, 0xAF}, "not UTF-8"},
       {"surrogate", Bytes{0xED, 0xA0, 0x80}, "not UTF-8"},
       {"odd UTF-16", Bytes{0xFF, 0xFE, 'a'}, "odd number of bytes"},
+      // The launcher would stop reading at the zero and lose the rest.
+      {"zero in UTF-8", Bytes{'a', '\n', 'b', 0, 'c'}, "holds a zero character (line 2)"},
+      {"zero in UTF-16", Bytes{0xFF, 0xFE, 'a', 0, 0, 0}, "holds a zero character (line 1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -39,7 +39,7 @@ class Unique {
 };
 
 // CreateFileW fails with INVALID_HANDLE_VALUE; CreateFileMappingW, CreateEventW, CreateThread
-// and OpenProcess with NULL.
+// and OpenProcess with NULL. RegOpenKeyExW leaves NULL when it fails; MapViewOfFile answers NULL.
 struct FileHandleTraits {
   using Raw = HANDLE;
   static Raw invalid() { return INVALID_HANDLE_VALUE; }
@@ -56,8 +56,50 @@ struct FindHandleTraits {
   static void close(Raw raw) { FindClose(raw); }
 };
 
+struct RegistryKeyTraits {
+  using Raw = HKEY;
+  static Raw invalid() { return nullptr; }
+  static void close(Raw raw) { RegCloseKey(raw); }
+};
+struct MappedViewTraits {
+  using Raw = void*;
+  static Raw invalid() { return nullptr; }
+  static void close(Raw raw) { UnmapViewOfFile(raw); }
+};
+
+struct CursorTraits {
+  using Raw = HCURSOR;
+  static Raw invalid() { return nullptr; }
+  static void close(Raw raw) { DestroyCursor(raw); }
+};
+struct FontTraits {
+  using Raw = HFONT;
+  static Raw invalid() { return nullptr; }
+  static void close(Raw raw) { DeleteObject(raw); }
+};
+struct WindowTraits {
+  using Raw = HWND;
+  static Raw invalid() { return nullptr; }
+  static void close(Raw raw) { DestroyWindow(raw); }
+};
+
 using UniqueFile = Unique<FileHandleTraits>;
 using UniqueHandle = Unique<HandleTraits>;
 using UniqueFind = Unique<FindHandleTraits>;
+using UniqueView = Unique<MappedViewTraits>;
+using UniqueCursor = Unique<CursorTraits>;
+using UniqueFont = Unique<FontTraits>;
+using UniqueWindow = Unique<WindowTraits>;
+
+/// An open registry key, read only: KEY_READ, with KEY_WOW64_32KEY for the 32-bit view.
+class UniqueKey : public Unique<RegistryKeyTraits> {
+ public:
+  UniqueKey() = default;
+  UniqueKey(HKEY root, const wchar_t* path, bool use32BitView = false) {
+    REGSAM access = use32BitView ? KEY_READ | KEY_WOW64_32KEY : KEY_READ;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, access, &key) == ERROR_SUCCESS) reset(key);
+  }
+};
 
 }  // namespace koru

@@ -13,6 +13,9 @@
 //                    line ends written as \r and \n) and "button TEXT" per button, in order (visible controls only)
 //           link     presses Enter on the link (control 205), which opens its address, then
 //                    clicks Cancel
+//           colours  records "link-colours NAMES", the link colours seen on the screen over
+//                    control 205 (blue 0,0,255, red 255,0,0, purple 128,0,128, or none), then
+//                    clicks Cancel
 // It waits up to 30 s for a top-level dialog captioned "JRE Not Found" and writes UTF-8 lines
 // to OUTPUT-FILE: "caption TEXT", "owner none|some", "centred yes|no" (on the work area),
 // "icon yes|no", "link-dlgcode N" (what control 205 answers to WM_GETDLGCODE), one
@@ -131,6 +134,33 @@ bool selectInBrowser(HWND browser, const std::wstring& folder) {
   return written;
 }
 
+// Which of the link colours the screen shows over the link control.
+std::wstring linkColours(HWND dialog) {
+  struct Named {
+    COLORREF colour;
+    const wchar_t* name;
+    bool seen;
+  } colours[] = {{RGB(0, 0, 255), L"blue", false}, {RGB(255, 0, 0), L"red", false},
+                 {RGB(128, 0, 128), L"purple", false}};
+  RECT link;
+  GetWindowRect(GetDlgItem(dialog, 205), &link);
+  HDC screen = GetDC(nullptr);
+  for (long y = link.top; y < link.bottom; ++y) {
+    for (long x = link.left; x < link.right; ++x) {
+      COLORREF pixel = GetPixel(screen, x, y);
+      for (Named& named : colours) named.seen = named.seen || pixel == named.colour;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  std::wstring names;
+  for (const Named& named : colours) {
+    if (!named.seen) continue;
+    if (!names.empty()) names += L",";
+    names += named.name;
+  }
+  return names.empty() ? L"none" : names;
+}
+
 bool browse(HWND dialog, const std::wstring& folder) {
   PostMessageW(GetDlgItem(dialog, 202), BM_CLICK, 0, 0);
   HWND browser = waitForBrowser(dialog);
@@ -234,6 +264,9 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
   } else if (action == L"escape") {
     PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+  } else if (action == L"colours") {
+    line(L"link-colours " + linkColours(dialog));
+    PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
   } else if (action == L"close") {
     PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
   } else if (action == L"link") {

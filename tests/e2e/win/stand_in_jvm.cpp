@@ -20,6 +20,7 @@
 //   attach THREAD | detach THREAD | destroy-begin | destroy | describe EXCEPTION-LINE
 //   stop THREAD | main-stopped | main-released | service-state WHERE STATE | unloaded
 //   secondary-begin THREAD ARGC | secondary-arg TEXT | secondary-end
+//   rendered TEXT (what a ByteArrayOutputStream gave as its string: a trace rendered in memory)
 //   violation WHAT
 // "unloaded" is the last record of a process that ends normally or through ExitProcess.
 // The script holds one "key value" per line:
@@ -27,6 +28,7 @@
 //   default_stack N        javaStackSize of JNI_GetDefaultJavaVMInitArgs (default 1048576)
 //   main_method M          present (default), missing, or missing_throws (NoSuchMethodError)
 //   detach_result N        answer of DetachCurrentThread (default 0)
+//   create_delay MS        JNI_CreateJavaVM takes MS milliseconds before it answers
 //   exit_delay MS          System.exit waits MS milliseconds after the exit hook before the
 //                          process ends, giving other threads time to act meanwhile
 //   secondary_main M       the main class's static secondaryMain(String[]): missing (default),
@@ -147,6 +149,7 @@ struct Script {
   jint defaultStack = 1048576;
   std::string mainMethod = "present";
   jint detachResult = 0;
+  DWORD createDelay = 0;
   DWORD exitDelay = 0;
   std::string stopMethod = "missing";
   std::string secondaryMain = "missing";
@@ -215,6 +218,7 @@ void startUp() {
     else if (key == "detach_result") script.detachResult = std::atoi(value.c_str());
     else if (key == "stop_method") script.stopMethod = value;
     else if (key == "secondary_main") script.secondaryMain = value;
+    else if (key == "create_delay") script.createDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "exit_delay") script.exitDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "service") script.serviceName = fromCodePage(CP_UTF8, value);
     else if (key == "log") script.log = value != "off";
@@ -539,6 +543,7 @@ jvalue invoke(const Method* method, Value* receiver, const std::vector<jvalue>& 
     Value* string = newValue(Kind::String, "java/lang/String");
     // The bytes are UTF-8: the stand-in's streams write UTF-8, whatever encoding is named.
     string->text = toText(fromCodePage(CP_UTF8, receiver->bytes));
+    logRecord({"rendered", receiver->bytes});
     jvalue result;
     result.l = newRef(string);
     return result;
@@ -1340,6 +1345,12 @@ namespace {
   wchar_t current[MAX_PATH];
   DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
   logRecord({"cwd", toUtf8(std::wstring(current, length))});
+  if (script.createDelay != 0) {
+    // A JVM that takes its time to start: other threads go on meanwhile.
+    LeaveCriticalSection(&lock);
+    Sleep(script.createDelay);
+    EnterCriticalSection(&lock);
+  }
   jint result = script.createResult;
   if (result == JNI_OK && vmCreated) result = JNI_EEXIST;
   if (result == JNI_OK) {

@@ -1,0 +1,17 @@
+// The browser's "Anchor Color" values read from the user's registry ("r,g,b").
+#include "fuzz_input.h"
+#include "runtime/link_colour.h"
+
+using namespace koru;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Text text = fuzz::inputText(data, size);
+  uint32_t colour = 0xFFFFFFFF;
+  bool read = parseColourTriple(text, colour);
+  if (read) {
+    KORU_FUZZ_CHECK(colour <= 0xFFFFFF);
+  } else {
+    KORU_FUZZ_CHECK(colour == 0xFFFFFFFF);
+  }
+  return 0;
+}
