@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace koru::pack {
@@ -55,6 +56,12 @@ inline void padTo(Bytes& data, size_t alignment) {
 
 inline uint64_t alignUp(uint64_t value, uint64_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
+}
+
+/// Sets `error` to `why` and answers false: how the file readers refuse what they cannot use.
+inline bool refuse(std::string& error, std::string why) {
+  error = std::move(why);
+  return false;
 }
 
 }  // namespace koru::pack

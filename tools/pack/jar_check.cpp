@@ -12,16 +12,11 @@ constexpr uint32_t kLocalSignature = 0x04034b50;
 constexpr size_t kEndSize = 22;
 constexpr size_t kZip64LocatorSize = 20;
 
-bool fail(std::string& error, const std::string& why) {
-  error = why;
-  return false;
-}
-
 }  // namespace
 
 bool checkJar(const Bytes& file, std::string& error) {
   const std::string notZip = "is not a jar (zip archive)";
-  if (file.size() < kEndSize) return fail(error, notZip);
+  if (file.size() < kEndSize) return refuse(error, notZip);
   // The end record lies within the last 64 KiB + 22 bytes (its comment is at most 65535 bytes);
   // the last one whose comment reaches exactly to the end of the file is the archive's.
   size_t lowest = file.size() > kEndSize + 0xFFFF ? file.size() - kEndSize - 0xFFFF : 0;
@@ -32,7 +27,7 @@ bool checkJar(const Bytes& file, std::string& error) {
       break;
     }
   }
-  if (end == file.size()) return fail(error, notZip + " (no end record)");
+  if (end == file.size()) return refuse(error, notZip + " (no end record)");
 
   uint64_t entries = read16(file, end + 10);
   uint64_t directorySize = read32(file, end + 12), directoryOffset = read32(file, end + 16);
@@ -40,24 +35,24 @@ bool checkJar(const Bytes& file, std::string& error) {
   if (end >= kZip64LocatorSize && read32(file, end - kZip64LocatorSize) == kZip64LocatorSignature) {
     uint64_t recordAt = read64(file, end - kZip64LocatorSize + 8);
     if (!fits(file.size(), recordAt, 56) || read32(file, recordAt) != kZip64EndSignature) {
-      return fail(error, notZip + " (damaged zip64 end record)");
+      return refuse(error, notZip + " (damaged zip64 end record)");
     }
     entries = read64(file, recordAt + 32);
     directorySize = read64(file, recordAt + 40);
     directoryOffset = read64(file, recordAt + 48);
-    if (directorySize > recordAt) return fail(error, notZip + " (damaged central directory)");
+    if (directorySize > recordAt) return refuse(error, notZip + " (damaged central directory)");
     directoryAt = recordAt - directorySize;
   } else if (directorySize > end) {
-    return fail(error, notZip + " (damaged central directory)");
+    return refuse(error, notZip + " (damaged central directory)");
   }
-  if (entries == 0) return fail(error, "is an empty zip archive");
+  if (entries == 0) return refuse(error, "is an empty zip archive");
   if (directoryOffset != directoryAt) {
-    return fail(error, "is a zip archive whose offsets do not count from its own first byte (bytes precede it)");
+    return refuse(error, "is a zip archive whose offsets do not count from its own first byte (bytes precede it)");
   }
   if (!fits(file.size(), directoryAt, 4) || read32(file, directoryAt) != kCentralSignature) {
-    return fail(error, notZip + " (damaged central directory)");
+    return refuse(error, notZip + " (damaged central directory)");
   }
-  if (read32(file, 0) != kLocalSignature) return fail(error, notZip + " (its first entry is not at its start)");
+  if (read32(file, 0) != kLocalSignature) return refuse(error, notZip + " (its first entry is not at its start)");
   return true;
 }
 

@@ -21,43 +21,38 @@ constexpr size_t kSizeOfImage = 56;
 constexpr size_t kCheckSum = 64;
 constexpr size_t kSubsystem = 68;
 
-bool fail(std::string& error, const std::string& why) {
-  error = why;
-  return false;
-}
-
 }  // namespace
 
 bool PeImage::read(Bytes image, std::string& error) {
   image_ = std::move(image);
   const Bytes& d = image_;
-  if (!fits(d.size(), 0, 64) || d[0] != 'M' || d[1] != 'Z') return fail(error, "not a PE image (no MZ header)");
+  if (!fits(d.size(), 0, 64) || d[0] != 'M' || d[1] != 'Z') return refuse(error, "not a PE image (no MZ header)");
   uint32_t peAt = read32(d, 60);
-  if (!fits(d.size(), peAt, 24) || read32(d, peAt) != 0x00004550) return fail(error, "not a PE image (no PE header)");
+  if (!fits(d.size(), peAt, 24) || read32(d, peAt) != 0x00004550) return refuse(error, "not a PE image (no PE header)");
   uint16_t sectionCount = read16(d, peAt + 6), optionalSize = read16(d, peAt + 20);
   optionalHeaderAt_ = peAt + 24;
-  if (!fits(d.size(), optionalHeaderAt_, optionalSize) || optionalSize < 72) return fail(error, "truncated PE headers");
+  if (!fits(d.size(), optionalHeaderAt_, optionalSize) || optionalSize < 72) return refuse(error, "truncated PE headers");
   uint16_t magic = read16(d, optionalHeaderAt_);
   size_t directoriesOffset = magic == kPe32PlusMagic ? 112 : magic == kPe32Magic ? 96 : 0;
-  if (directoriesOffset == 0) return fail(error, "unknown PE optional header");
+  if (directoriesOffset == 0) return refuse(error, "unknown PE optional header");
   uint32_t directoryCount = read32(d, optionalHeaderAt_ + directoriesOffset - 4);
   if (directoryCount <= kRelocationDirectory || directoriesOffset + directoryCount * 8 > optionalSize) {
-    return fail(error, "PE image without resource and relocation directories");
+    return refuse(error, "PE image without resource and relocation directories");
   }
   dataDirectoriesAt_ = optionalHeaderAt_ + directoriesOffset;
   subsystem_ = read16(d, optionalHeaderAt_ + kSubsystem);
   sectionAlignment_ = read32(d, optionalHeaderAt_ + kSectionAlignment);
   fileAlignment_ = read32(d, optionalHeaderAt_ + kFileAlignment);
-  if (fileAlignment_ == 0 || sectionAlignment_ == 0) return fail(error, "PE image without alignment");
+  if (fileAlignment_ == 0 || sectionAlignment_ == 0) return refuse(error, "PE image without alignment");
   // The new resource section is padded to the file alignment: a real one is a power of two of
   // 64 KiB at most, and a damaged value would ask for gigabytes of padding.
   if ((fileAlignment_ & (fileAlignment_ - 1)) != 0 || fileAlignment_ > kMaxFileAlignment ||
       (sectionAlignment_ & (sectionAlignment_ - 1)) != 0) {
-    return fail(error, "PE image with an alignment that is no power of two (or a file alignment above 64 KiB)");
+    return refuse(error, "PE image with an alignment that is no power of two (or a file alignment above 64 KiB)");
   }
 
   size_t sectionsAt = optionalHeaderAt_ + optionalSize;
-  if (!fits(d.size(), sectionsAt, sectionCount * kSectionHeaderSize)) return fail(error, "truncated section table");
+  if (!fits(d.size(), sectionsAt, sectionCount * kSectionHeaderSize)) return refuse(error, "truncated section table");
   sections_.clear();
   uint64_t fileEnd = 0;
   for (size_t i = 0; i < sectionCount; ++i) {
@@ -67,16 +62,16 @@ bool PeImage::read(Bytes image, std::string& error) {
     s.virtualAddress = read32(d, s.headerAt + 12);
     s.rawSize = read32(d, s.headerAt + 16);
     s.rawPointer = read32(d, s.headerAt + 20);
-    if (s.rawSize != 0 && !fits(d.size(), s.rawPointer, s.rawSize)) return fail(error, "a section lies outside the file");
+    if (s.rawSize != 0 && !fits(d.size(), s.rawPointer, s.rawSize)) return refuse(error, "a section lies outside the file");
     // The headers are kept and updated in place, before the sections that are rewritten.
     if (s.rawSize != 0 && s.rawPointer < sectionsAt + sectionCount * kSectionHeaderSize) {
-      return fail(error, "a section overlaps the headers");
+      return refuse(error, "a section overlaps the headers");
     }
     if (s.rawSize != 0) fileEnd = std::max<uint64_t>(fileEnd, uint64_t{s.rawPointer} + s.rawSize);
     sections_.push_back(s);
   }
-  if (fileEnd != d.size()) return fail(error, "the image carries data after its last section");
-  if (read32(d, dataDirectoriesAt_ + kSecurityDirectory * 8 + 4) != 0) return fail(error, "the image is signed");
+  if (fileEnd != d.size()) return refuse(error, "the image carries data after its last section");
+  if (read32(d, dataDirectoriesAt_ + kSecurityDirectory * 8 + 4) != 0) return refuse(error, "the image is signed");
 
   uint32_t resourceRva = read32(d, dataDirectoriesAt_ + kResourceDirectory * 8);
   uint32_t relocationRva = read32(d, dataDirectoriesAt_ + kRelocationDirectory * 8);
@@ -84,21 +79,21 @@ bool PeImage::read(Bytes image, std::string& error) {
   for (size_t i = 0; i < sections_.size(); ++i) {
     if (sections_[i].virtualAddress == resourceRva) resourceSection_ = i;
   }
-  if (resourceRva == 0 || resourceSection_ == sections_.size()) return fail(error, "the image has no resource section");
-  if (sections_[resourceSection_].rawSize == 0) return fail(error, "the image's resource section is empty");
+  if (resourceRva == 0 || resourceSection_ == sections_.size()) return refuse(error, "the image has no resource section");
+  if (sections_[resourceSection_].rawSize == 0) return refuse(error, "the image's resource section is empty");
   // The sections after the resource section, in order, are rewritten behind it: only the base
   // relocations may be among them, and none listed before it may lie behind it in the file.
   for (size_t i = 0; i < resourceSection_; ++i) {
     const Section& s = sections_[i];
     if (s.rawSize != 0 && uint64_t{s.rawPointer} + s.rawSize > sections_[resourceSection_].rawPointer) {
-      return fail(error, "a section other than the relocations follows the resource section");
+      return refuse(error, "a section other than the relocations follows the resource section");
     }
   }
   for (size_t i = resourceSection_ + 1; i < sections_.size(); ++i) {
     const Section& s = sections_[i];
     if (s.virtualAddress != relocationRva || s.virtualAddress < sections_[resourceSection_].virtualAddress ||
         s.rawPointer < sections_[resourceSection_].rawPointer) {
-      return fail(error, "a section other than the relocations follows the resource section");
+      return refuse(error, "a section other than the relocations follows the resource section");
     }
   }
   const Section& rsrc = sections_[resourceSection_];
