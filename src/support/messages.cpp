@@ -11,43 +11,45 @@ namespace koru {
 namespace {
 
 struct MessageEntry {
-  uint16_t id;
+  MessageId id;
   const char16_t* text;
 };
 
-// English (United States), the only language of the table.
+// English (United States), the only language of the table, keyed by the ids of messages.h.
 constexpr MessageEntry kMessages[] = {
-    {202, u"Windows exception: %s (errno = %d).\n"},
-    {203, u"JNI exception: %s\nReason: %s.\n"},
-    {204, u"COM error: %s (errno = %d).\n"},
-    {205, u"JNI exception: %s.\n"},
-    {206, u"The Java Runtime Environment (JRE) was not found. Please  download and install a JRE "
-          u"with a server JVM (%s) from:"},
-    {207, u"The Java Runtime Environment (JRE) was not found. Please  download and install a JRE "
-          u"(%s) from:"},
-    {208, u"failed to get the module path"},
-    {209, u"Java Class Path was not specified in INI file."},
-    {210, u"Main class was not specified in INI file."},
-    {211, u"Failed to load Main Class: %s.\n"},
-    {212, u"cannot find CreateJavaVM JNI"},
-    {213, u"failed to create the Java VM"},
-    {214, u"Browse for JRE folder"},
-    {215, u"Could not find the main class %s.\n"},
-    {216, u"No main method found in specified class.\n"},
-    {217, u"latest version"},
-    {218, u"maximum version %s"},
-    {219, u"minimum version %s"},
-    {220, u"version %s is required"},
-    {221, u"version between %s and %s"},
-    {222, u"Failed to load Java VM library: %s (errno = %d).\n"},
-    {223, u"failed to initialize"},
-    {224, u"failed to initialize module"},
-    {225, u"unknown"},
-    {226, u"thread detached from VM"},
-    {227, u"JNI version error"},
-    {228, u"not enough memory"},
-    {229, u"VM already created"},
-    {230, u"invalid arguments"},
+    {kWindowsException, u"Windows exception: %s (errno = %d).\n"},
+    {kJniExceptionReason, u"JNI exception: %s\nReason: %s.\n"},
+    {kComError, u"COM error: %s (errno = %d).\n"},
+    {kJniException, u"JNI exception: %s.\n"},
+    {kJreNotFoundServer,
+     u"The Java Runtime Environment (JRE) was not found. Please  download and install a JRE "
+     u"with a server JVM (%s) from:"},
+    {kJreNotFound,
+     u"The Java Runtime Environment (JRE) was not found. Please  download and install a JRE "
+     u"(%s) from:"},
+    {kModulePathFailed, u"failed to get the module path"},
+    {kClassPathMissing, u"Java Class Path was not specified in INI file."},
+    {kMainClassMissing, u"Main class was not specified in INI file."},
+    {kMainClassLoadFailed, u"Failed to load Main Class: %s.\n"},
+    {kCreateJavaVmMissing, u"cannot find CreateJavaVM JNI"},
+    {kCreateJvmFailed, u"failed to create the Java VM"},
+    {kBrowseForJre, u"Browse for JRE folder"},
+    {kMainClassNotFound, u"Could not find the main class %s.\n"},
+    {kMainMethodNotFound, u"No main method found in specified class.\n"},
+    {kLatestVersion, u"latest version"},
+    {kMaximumVersion, u"maximum version %s"},
+    {kMinimumVersion, u"minimum version %s"},
+    {kExactVersion, u"version %s is required"},
+    {kVersionBetween, u"version between %s and %s"},
+    {kJvmLibraryLoadFailed, u"Failed to load Java VM library: %s (errno = %d).\n"},
+    {kInitializeFailed, u"failed to initialize"},
+    {kInitializeModuleFailed, u"failed to initialize module"},
+    {kJniReasonUnknown, u"unknown"},
+    {kJniReasonDetached, u"thread detached from VM"},
+    {kJniReasonVersion, u"JNI version error"},
+    {kJniReasonNoMemory, u"not enough memory"},
+    {kJniReasonExists, u"VM already created"},
+    {kJniReasonInvalid, u"invalid arguments"},
 };
 
 }  // namespace
