@@ -36,10 +36,17 @@ jobjectArray newJavaStringArray(JNIEnv* env, const TextList& list) {
 jclass findClassByName(JNIEnv* env, TextView internalName) {
   LocalRef<jstring> nameString(env, newJavaString(env, internalName));
   if (!nameString) return nullptr;
-  const char* name = env->GetStringUTFChars(nameString.get(), nullptr);
+  bool charactersRead = false;
+  return findClassByName(env, nameString.get(), charactersRead);
+}
+
+jclass findClassByName(JNIEnv* env, jstring internalName, bool& charactersRead) {
+  const char* name = env->GetStringUTFChars(internalName, nullptr);
+  charactersRead = name != nullptr;
   if (name == nullptr) return nullptr;
+  // FindClass takes the internal name ('/' separators) in modified UTF-8.
   jclass found = env->FindClass(name);
-  env->ReleaseStringUTFChars(nameString.get(), name);
+  env->ReleaseStringUTFChars(internalName, name);
   return found;
 }
 

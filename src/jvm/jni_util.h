@@ -21,6 +21,10 @@ void callSystemExit(JNIEnv* env);
 /// when the name cannot be converted or the class is not found (an exception may be pending).
 jclass findClassByName(JNIEnv* env, TextView internalName);
 
+/// The same for a name already made a String. `charactersRead` tells the two failures apart: it
+/// is false when the name's characters were unavailable, true once FindClass was called.
+jclass findClassByName(JNIEnv* env, jstring internalName, bool& charactersRead);
+
 /// Runs `work` on the calling thread attached to `vm`, describes an exception it leaves, and
 /// detaches again unless `stayAttached` (IBM runtimes). Does nothing when the thread cannot be
 /// attached.

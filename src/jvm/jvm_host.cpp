@@ -85,17 +85,12 @@ bool callMain(JavaLauncher& launcher) {
     reportFormattedError(loadMessage(kMainClassLoadFailed), {launcher.mainClassName});
     return false;
   }
-  const char* name = env->GetStringUTFChars(nameString.get(), nullptr);
-  if (name == nullptr) {
-    env->ExceptionDescribe();
-    return false;
-  }
-  // FindClass takes the internal name ('/' separators) in modified UTF-8.
-  LocalRef<jclass> mainClass(env, env->FindClass(name));
-  env->ReleaseStringUTFChars(nameString.get(), name);
+  bool charactersRead = false;
+  LocalRef<jclass> mainClass(env, findClassByName(env, nameString.get(), charactersRead));
   if (!mainClass) {
     env->ExceptionDescribe();
-    reportFormattedError(loadMessage(kMainClassNotFound), {launcher.mainClassName});
+    // Without the name's characters there was no lookup, so no class to call missing.
+    if (charactersRead) reportFormattedError(loadMessage(kMainClassNotFound), {launcher.mainClassName});
     return false;
   }
   jmethodID mainMethod = env->GetStaticMethodID(mainClass.get(), "main", "([Ljava/lang/String;)V");
