@@ -6,7 +6,7 @@
  * Usage: jni_host.exe JVM-LIBRARY MAIN-CLASS [OPTION...]
  * Exit status: 0 when main returned, 1 when main threw or a step failed, 2 for a wrong command
  * line; System.exit(n) ends the process with n through the exit hook. */
-#include <windows.h>
+#include "support/win/windows.h"
 
 #include <jni.h>
 

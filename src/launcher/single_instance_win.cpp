@@ -6,9 +6,9 @@
 
 #include "launcher/java_launcher.h"
 #include "launcher/single_instance.h"
-#include "platform/win/unique.h"
-#include "platform/win/wide.h"
-#include "platform/win/windows.h"
+#include "support/win/unique.h"
+#include "support/win/wide.h"
+#include "support/win/windows.h"
 
 namespace koru {
 

@@ -13,9 +13,8 @@
 
 namespace koru {
 
-inline constexpr uint32_t kErrorAlreadyExists = 183;   // ERROR_ALREADY_EXISTS
-inline constexpr uint32_t kErrorNotEnoughMemory = 14;  // ERROR_OUTOFMEMORY
-inline constexpr uint32_t kMaxPath = 260;              // MAX_PATH, terminating zero included
+inline constexpr uint32_t kErrorAlreadyExists = 183;  // ERROR_ALREADY_EXISTS
+inline constexpr uint32_t kMaxPath = 260;             // MAX_PATH, terminating zero included
 
 // --- Process -------------------------------------------------------------------------------
 
@@ -24,9 +23,6 @@ uint32_t queryModulePath(Text& path);
 
 /// The whole command line, program name included, as the starting process wrote it.
 Text processCommandLine();
-
-/// The calling thread's last system error code.
-uint32_t lastSystemError();
 
 /// Makes conversions on this thread follow the system default locale's ANSI code page.
 void useSystemDefaultThreadLocale();

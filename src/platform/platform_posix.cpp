@@ -27,7 +27,6 @@ Text gCommandLine = u"koru.exe";
 uint64_t gTotalPhysical = 8ull << 30;
 uint64_t gAvailableVirtual = 128ull << 40;
 bool gWindowsNt = true;
-thread_local uint32_t tLastError = 0;
 
 std::string native(TextView path) { return toUtf8(replaced(path, u'\\', u'/')); }
 }  // namespace
@@ -50,7 +49,6 @@ uint32_t queryModulePath(Text& path) {
 }
 
 Text processCommandLine() { return gCommandLine; }
-uint32_t lastSystemError() { return tLastError; }
 void useSystemDefaultThreadLocale() {}
 uint64_t totalPhysicalMemory() { return gTotalPhysical; }
 uint64_t availableVirtualMemory() { return gAvailableVirtual; }

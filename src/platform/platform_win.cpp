@@ -1,8 +1,8 @@
 #include "platform/platform.h"
 
-#include "platform/win/unique.h"
-#include "platform/win/wide.h"
-#include "platform/win/windows.h"
+#include "support/win/unique.h"
+#include "support/win/wide.h"
+#include "support/win/windows.h"
 
 namespace koru {
 
@@ -22,8 +22,6 @@ uint32_t queryModulePath(Text& path) {
 }
 
 Text processCommandLine() { return ToText(GetCommandLineW()); }
-
-uint32_t lastSystemError() { return GetLastError(); }
 
 void useSystemDefaultThreadLocale() { SetThreadLocale(GetSystemDefaultLCID()); }
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "jvm/jvm_exit_listener.h"
-#include "platform/win/unique.h"
-#include "platform/win/windows.h"
 #include "support/text.h"
+#include "support/win/unique.h"
+#include "support/win/windows.h"
 
 namespace koru {
 

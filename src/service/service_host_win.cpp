@@ -2,7 +2,7 @@
 
 #include "jvm/java_stop.h"
 #include "launcher/java_launcher.h"
-#include "platform/win/wide.h"
+#include "support/win/wide.h"
 
 namespace koru {
 

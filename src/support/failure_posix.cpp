@@ -15,8 +15,6 @@ void raiseLauncherError(uint32_t code) {
   std::abort();
 }
 
-void raiseBoundsError() { raiseLauncherError(kErrorInvalidArgument); }
-
 void installAllocationFailureHandler() { std::set_new_handler(onAllocationFailure); }
 
 }  // namespace koru

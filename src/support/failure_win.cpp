@@ -3,15 +3,14 @@
 // Declares the standard library's __throw_* helpers, which are defined here.
 #include <bits/functexcept.h>
 
-#include "platform/win/windows.h"
 #include "support/failure.h"
+#include "support/win/windows.h"
 
 namespace koru {
 
 namespace {
 constexpr DWORD kStatusNoMemory = 0xC0000017;
 constexpr DWORD kStatusIllegalInstruction = 0xC000001D;
-constexpr DWORD kStatusArrayBoundsExceeded = 0xC000008C;
 
 [[noreturn]] void raiseNonContinuable(DWORD status) {
   RaiseException(status, EXCEPTION_NONCONTINUABLE, 0, nullptr);
@@ -38,8 +37,6 @@ void* allocate(size_t size) {
 void raiseLauncherError(uint32_t code) {
   raiseNonContinuable(code == kErrorOutOfMemory ? kStatusNoMemory : kStatusIllegalInstruction);
 }
-
-void raiseBoundsError() { raiseNonContinuable(kStatusArrayBoundsExceeded); }
 
 void installAllocationFailureHandler() { std::set_new_handler(onAllocationFailure); }
 

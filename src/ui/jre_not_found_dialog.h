@@ -2,8 +2,8 @@
 // download page and lets the user browse for an installed runtime's folder.
 #pragma once
 
-#include "platform/win/windows.h"
 #include "runtime/jre_not_found.h"
+#include "support/win/windows.h"
 #include "ui/hyperlink_control.h"
 
 namespace koru {

@@ -3,8 +3,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "platform/win/wide.h"
 #include "support/messages.h"
+#include "support/win/wide.h"
 
 namespace koru {
 

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/win/windows.h"
+#include "support/win/windows.h"
 
 namespace koru {
 

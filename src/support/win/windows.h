@@ -1,4 +1,4 @@
-// The one way <windows.h> enters the launcher.
+// The one way <windows.h> enters Koru's code: the launcher, its test tools and the benchmark.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN

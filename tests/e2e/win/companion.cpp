@@ -6,13 +6,7 @@
 //   hold          while this file exists (at most a minute) it waits before it ends, so that a
 //                 test can tell whether its starter waited for it
 //   ended.txt     written last, just before it ends
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "support/win/windows.h"
 
 #include <cstdlib>
 #include <string>

@@ -23,13 +23,7 @@
 // browse, "browsed" and the lines of 201 and OK again. "no-dialog" when none appeared,
 // "no-browser" when the folder browser did not. The exit status is 0 when the action was
 // carried out, 1 otherwise.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "support/win/windows.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 
 # runner.exe: starts a process with an exact command line and records its full exit status.
 add_executable(koru_e2e_runner ${CMAKE_CURRENT_LIST_DIR}/runner.cpp)
+target_include_directories(koru_e2e_runner PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(koru_e2e_runner PRIVATE UNICODE _UNICODE)
 target_compile_options(koru_e2e_runner PRIVATE ${KORU_WARNINGS})
 target_link_options(koru_e2e_runner PRIVATE -static -municode)
@@ -17,7 +18,7 @@ set_target_properties(koru_trivial PROPERTIES OUTPUT_NAME trivial)
 # The stand-in jvm.dll, and two variants that each lack one of the JVM's entry points.
 function(koru_stand_in_jvm target output)
   add_library(${target} SHARED ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/stand_in_jvm.cpp)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/jni_win)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/cmake/jni_win)
   target_include_directories(${target} SYSTEM PRIVATE ${KORU_JAVA_HOME}/include)
   target_compile_definitions(${target} PRIVATE UNICODE _UNICODE ${ARGN})
   target_compile_options(${target} PRIVATE ${KORU_WARNINGS} -fno-strict-aliasing)
@@ -31,6 +32,7 @@ koru_stand_in_jvm(koru_stand_in_jvm_without_default_args jvm_without_default_arg
 
 # companion.exe: a paired product that records its command line and ends with a chosen code.
 add_executable(koru_e2e_companion ${CMAKE_CURRENT_LIST_DIR}/companion.cpp)
+target_include_directories(koru_e2e_companion PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(koru_e2e_companion PRIVATE UNICODE _UNICODE)
 target_compile_options(koru_e2e_companion PRIVATE ${KORU_WARNINGS})
 target_link_options(koru_e2e_companion PRIVATE -static -municode)

@@ -6,10 +6,7 @@
 //                                     child's full exit status; prints one line per case and
 //                                     ends with 0 when every status is the expected one, else 1
 //        failure_probe.exe CASE       (the child) does what CASE names
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "support/win/windows.h"
 
 #include <cstdio>
 #include <vector>

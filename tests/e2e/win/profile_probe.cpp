@@ -8,19 +8,16 @@
 // full with the doubling buffer is the row's expected one through both, and that a missing file
 // reads as empty. Each difference is one line on standard output; the exit status is 0 when
 // there is none, 1 otherwise, 2 for a wrong command line.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "support/win/windows.h"
 
 #include <cstdio>
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/win/wide.h"
 #include "settings/profile_file.h"
 #include "settings/profile_file_cases_test.h"
 #include "settings/settings_store.h"
+#include "support/win/wide.h"
 
 namespace {
 

@@ -18,13 +18,7 @@
 //                   blank and the wall time from CreateProcessW to the end, in microseconds
 // The child shares the runner's standard handles. The runner's own exit status is 0 when the
 // child ran, 2 when the request could not be carried out (the reason goes to standard error).
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "support/win/windows.h"
 
 #include <cstdio>
 #include <string>

@@ -47,14 +47,9 @@
 //     thread MS TEXT       starts a non-daemon thread that prints TEXT after MS milliseconds
 //     wait_stop            waits (a minute at most) until stop() has been called
 //     wait_file NAME       waits (a minute at most) until the file NAME exists beside the stand-in
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
+// Built against the newest Windows API, unlike the launcher.
 #define _WIN32_WINNT 0x0A00
-#include <windows.h>
+#include "support/win/windows.h"
 #include <winsvc.h>
 
 #define _JNI_IMPLEMENTATION_

@@ -1,6 +1,7 @@
 # version_probe.exe: reads an executable's version resource and icons as Windows does (the cases
 # of executables made by koru-pack).
 add_executable(koru_e2e_version_probe ${CMAKE_CURRENT_LIST_DIR}/version_probe.cpp)
+target_include_directories(koru_e2e_version_probe PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(koru_e2e_version_probe PRIVATE UNICODE _UNICODE)
 target_compile_options(koru_e2e_version_probe PRIVATE ${KORU_WARNINGS})
 target_link_options(koru_e2e_version_probe PRIVATE -static -municode)

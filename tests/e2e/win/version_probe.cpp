@@ -11,13 +11,7 @@
 //   large WxH | small WxH                             (the first icon, as ExtractIconExW gives it)
 // "no-version-resource" stands instead of the version lines when there is none. The exit status
 // is 0 when OUTPUT was written.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "support/win/windows.h"
 #include <shellapi.h>
 
 #include <cstdio>
