@@ -2,9 +2,11 @@
 // pointing hand and a tooltip over the text, opened with the shell on a click, Enter or Space.
 #pragma once
 
-#include "platform/win/unique.h"
-#include "platform/win/windows.h"
+#include <optional>
+
 #include "support/text.h"
+#include "support/win/unique.h"
+#include "support/win/windows.h"
 
 namespace koru {
 
@@ -31,6 +33,28 @@ class HyperLinkControl {
   static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT passOn(UINT message, WPARAM wParam, LPARAM lParam);
+  void relayToTooltip(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // One handler for each message the link treats itself. An empty answer passes the message on
+  // to the static control's own procedure.
+  using Answer = std::optional<LRESULT>;
+  using Handler = Answer (HyperLinkControl::*)(WPARAM wParam, LPARAM lParam);
+  static Handler handlerFor(UINT message);
+  Answer onMouseMove(WPARAM wParam, LPARAM lParam);
+  Answer onSetCursor(WPARAM wParam, LPARAM lParam);
+  Answer onButtonDown(WPARAM wParam, LPARAM lParam);
+  Answer onButtonUp(WPARAM wParam, LPARAM lParam);
+  Answer onChar(WPARAM wParam, LPARAM lParam);
+  Answer onGetDialogCode(WPARAM wParam, LPARAM lParam);
+  Answer onFocusChange(WPARAM wParam, LPARAM lParam);
+  Answer onPaint(WPARAM wParam, LPARAM lParam);
+  Answer onEraseBackground(WPARAM wParam, LPARAM lParam);
+  Answer onSize(WPARAM wParam, LPARAM lParam);
+  Answer onSetFont(WPARAM wParam, LPARAM lParam);
+  Answer onEnable(WPARAM wParam, LPARAM lParam);
+  Answer onGetFont(WPARAM wParam, LPARAM lParam);
+  Answer onSwallowed(WPARAM wParam, LPARAM lParam);
+  Answer onDestroy(WPARAM wParam, LPARAM lParam);
 
   void computeLinkRect();
   void createLinkFont();

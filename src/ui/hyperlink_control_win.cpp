@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/win/unique.h"
-#include "platform/win/wide.h"
 #include "runtime/link_colour.h"
+#include "support/win/unique.h"
+#include "support/win/wide.h"
 
 namespace koru {
 
@@ -289,102 +289,152 @@ LRESULT CALLBACK HyperLinkControl::windowProcedure(HWND window, UINT message, WP
 
 LRESULT HyperLinkControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && tooltip) {
-    MSG relayed = {window, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {0, 0}};
-    DWORD position = GetMessagePos();
-    relayed.pt.x = static_cast<short>(LOWORD(position));
-    relayed.pt.y = static_cast<short>(HIWORD(position));
-    SendMessageW(tooltip.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    relayToTooltip(message, wParam, lParam);
   }
-  switch (message) {
-    case WM_MOUSEMOVE:
-      if (!target.empty() && inLink(lParam)) {
-        SetCursor(handCursor.get());
-        return 0;
-      }
-      break;
-    case WM_SETCURSOR:
-      if (!target.empty()) {
-        POINT at;
-        GetCursorPos(&at);
-        ScreenToClient(window, &at);
-        if (PtInRect(&linkRect, at)) return TRUE;
-      }
-      break;
-    case WM_LBUTTONDOWN:
-      if (inLink(lParam)) {
-        SetFocus(window);
-        SetCapture(window);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (GetCapture() == window) {
-        ReleaseCapture();
-        if (inLink(lParam)) navigate();
-      }
-      return 0;
-    case WM_CHAR:
-      if (wParam == L'\r' || wParam == L' ') navigate();
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      if (paintsLabel) {
-        invalidate();
-        return 0;
-      }
-      break;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      if (paintsLabel) {
-        if (wParam) {
-          paint(reinterpret_cast<HDC>(wParam));
-        } else {
-          PAINTSTRUCT painting;
-          HDC dc = BeginPaint(window, &painting);
-          if (dc) paint(dc);
-          EndPaint(window, &painting);
-        }
-        return 0;
-      }
-      break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SIZE:
-      computeLinkRect();
-      invalidate();
-      return 0;
-    case WM_SETFONT:
-      // A font given now replaces the control's own, which goes.
-      normalFont = reinterpret_cast<HFONT>(wParam);
-      if (ownedFont.get() != normalFont) ownedFont.reset();
-      if (linkFont) createLinkFont();
-      computeLinkRect();
-      if (lParam) {
-        InvalidateRect(window, nullptr, TRUE);
-        UpdateWindow(window);
-      }
-      return 0;
-    case WM_ENABLE:
-      invalidate();
-      UpdateWindow(window);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(normalFont);
-    case WM_UPDATEUISTATE:
-      return 0;
-    case WM_MOUSELEAVE:
-      return 0;
-    case WM_DESTROY:
-      tooltip.reset();
-      normalFont = nullptr;
-      ownedFont.reset();
-      linkFont.reset();
-      break;
-    default:
-      break;
+  if (Handler handler = handlerFor(message)) {
+    if (Answer answer = (this->*handler)(wParam, lParam)) return *answer;
   }
   return passOn(message, wParam, lParam);
+}
+
+HyperLinkControl::Handler HyperLinkControl::handlerFor(UINT message) {
+  struct Entry {
+    UINT message;
+    Handler handler;
+  };
+  static const Entry kHandlers[] = {
+      {WM_MOUSEMOVE, &HyperLinkControl::onMouseMove},
+      {WM_SETCURSOR, &HyperLinkControl::onSetCursor},
+      {WM_LBUTTONDOWN, &HyperLinkControl::onButtonDown},
+      {WM_LBUTTONUP, &HyperLinkControl::onButtonUp},
+      {WM_CHAR, &HyperLinkControl::onChar},
+      {WM_GETDLGCODE, &HyperLinkControl::onGetDialogCode},
+      {WM_SETFOCUS, &HyperLinkControl::onFocusChange},
+      {WM_KILLFOCUS, &HyperLinkControl::onFocusChange},
+      {WM_PAINT, &HyperLinkControl::onPaint},
+      {WM_PRINTCLIENT, &HyperLinkControl::onPaint},
+      {WM_ERASEBKGND, &HyperLinkControl::onEraseBackground},
+      {WM_SIZE, &HyperLinkControl::onSize},
+      {WM_SETFONT, &HyperLinkControl::onSetFont},
+      {WM_ENABLE, &HyperLinkControl::onEnable},
+      {WM_GETFONT, &HyperLinkControl::onGetFont},
+      {WM_UPDATEUISTATE, &HyperLinkControl::onSwallowed},
+      {WM_MOUSELEAVE, &HyperLinkControl::onSwallowed},
+      {WM_DESTROY, &HyperLinkControl::onDestroy},
+  };
+  for (const Entry& entry : kHandlers) {
+    if (entry.message == message) return entry.handler;
+  }
+  return nullptr;
+}
+
+void HyperLinkControl::relayToTooltip(UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG relayed = {window, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {0, 0}};
+  DWORD position = GetMessagePos();
+  relayed.pt.x = static_cast<short>(LOWORD(position));
+  relayed.pt.y = static_cast<short>(HIWORD(position));
+  SendMessageW(tooltip.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
+HyperLinkControl::Answer HyperLinkControl::onMouseMove(WPARAM, LPARAM lParam) {
+  if (target.empty() || !inLink(lParam)) return std::nullopt;
+  SetCursor(handCursor.get());
+  return 0;
+}
+
+HyperLinkControl::Answer HyperLinkControl::onSetCursor(WPARAM, LPARAM) {
+  if (target.empty()) return std::nullopt;
+  POINT at;
+  GetCursorPos(&at);
+  ScreenToClient(window, &at);
+  if (PtInRect(&linkRect, at)) return TRUE;
+  return std::nullopt;
+}
+
+HyperLinkControl::Answer HyperLinkControl::onButtonDown(WPARAM, LPARAM lParam) {
+  if (inLink(lParam)) {
+    SetFocus(window);
+    SetCapture(window);
+  }
+  return 0;
+}
+
+HyperLinkControl::Answer HyperLinkControl::onButtonUp(WPARAM, LPARAM lParam) {
+  if (GetCapture() == window) {
+    ReleaseCapture();
+    if (inLink(lParam)) navigate();
+  }
+  return 0;
+}
+
+HyperLinkControl::Answer HyperLinkControl::onChar(WPARAM wParam, LPARAM) {
+  if (wParam == L'\r' || wParam == L' ') navigate();
+  return 0;
+}
+
+HyperLinkControl::Answer HyperLinkControl::onGetDialogCode(WPARAM, LPARAM) { return DLGC_WANTCHARS; }
+
+HyperLinkControl::Answer HyperLinkControl::onFocusChange(WPARAM, LPARAM) {
+  if (!paintsLabel) return std::nullopt;
+  invalidate();
+  return 0;
+}
+
+// WM_PRINTCLIENT, and WM_PAINT from some callers, hand over the device context in wParam.
+HyperLinkControl::Answer HyperLinkControl::onPaint(WPARAM wParam, LPARAM) {
+  if (!paintsLabel) return std::nullopt;
+  if (wParam) {
+    paint(reinterpret_cast<HDC>(wParam));
+  } else {
+    PAINTSTRUCT painting;
+    HDC dc = BeginPaint(window, &painting);
+    if (dc) paint(dc);
+    EndPaint(window, &painting);
+  }
+  return 0;
+}
+
+HyperLinkControl::Answer HyperLinkControl::onEraseBackground(WPARAM, LPARAM) { return 1; }
+
+HyperLinkControl::Answer HyperLinkControl::onSize(WPARAM, LPARAM) {
+  computeLinkRect();
+  invalidate();
+  return 0;
+}
+
+HyperLinkControl::Answer HyperLinkControl::onSetFont(WPARAM wParam, LPARAM lParam) {
+  // A font given now replaces the control's own, which goes.
+  normalFont = reinterpret_cast<HFONT>(wParam);
+  if (ownedFont.get() != normalFont) ownedFont.reset();
+  if (linkFont) createLinkFont();
+  computeLinkRect();
+  if (lParam) {
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+  }
+  return 0;
+}
+
+HyperLinkControl::Answer HyperLinkControl::onEnable(WPARAM, LPARAM) {
+  invalidate();
+  UpdateWindow(window);
+  return 0;
+}
+
+HyperLinkControl::Answer HyperLinkControl::onGetFont(WPARAM, LPARAM) {
+  return reinterpret_cast<LRESULT>(normalFont);
+}
+
+// Answered here: the static control never sees these.
+HyperLinkControl::Answer HyperLinkControl::onSwallowed(WPARAM, LPARAM) { return 0; }
+
+// Lets go of what the link made; the static control still sees the message.
+HyperLinkControl::Answer HyperLinkControl::onDestroy(WPARAM, LPARAM) {
+  tooltip.reset();
+  normalFont = nullptr;
+  ownedFont.reset();
+  linkFont.reset();
+  return std::nullopt;
 }
 
 }  // namespace koru
