@@ -6,10 +6,12 @@ the stand-in runtime {dir}\\rt ("JRE Path") and the main class Main, found in {d
 
 import os
 import re
+import shutil
 import struct
 import time
+import zlib
 
-from harness import (Case, ServiceCase, SingleInstanceCase, COMPANION, FAILURE, JVM, JVM_WITHOUT_CREATE, JVM_WITHOUT_DEFAULT_ARGS,
+from harness import (Case, DialogCase, PackCase, ServiceCase, SingleInstanceCase, COMPANION, FAILURE, JVM, JVM_WITHOUT_CREATE, JVM_WITHOUT_DEFAULT_ARGS,
                      BASE_PATH, error_line, expect, not_found_line)
 
 RT_JVM = r"{dir}\rt\bin\server\jvm.dll"
@@ -766,7 +768,6 @@ for suffix, code in [("", 7), ("_status_259", 259)]:
 # virtual display of the case's own; dialog_probe.exe reads it and answers it (DialogCase in
 # harness.py).
 
-from harness import DialogCase  # noqa: E402
 
 NO_RUNTIME = {"JRE Path": r"{dir}\nothing"}
 JRE_NOT_FOUND = "The Java Runtime Environment (JRE) was not found. Please  download and install a JRE "
@@ -1110,9 +1111,6 @@ CASES.append(DialogCase(
 # --- Executables made by koru-pack ---------------------------------------------------------------
 # The native koru-pack makes App.exe in the case folder from the test jar (harness.PackCase); the
 # runtime is the stand-in in the executable's own folder.
-from harness import PackCase  # noqa: E402
-import shutil  # noqa: E402
-import zlib  # noqa: E402
 
 
 def pack_case(**fields):

@@ -420,6 +420,8 @@ class Harness:
             stem = os.path.splitext(exe_path)[0] if "." in os.path.basename(exe_path) else exe_path
             with open(stem + ".ini", "wb") as f:
                 f.write(fill(text).replace("\r\n", "\n").replace("\n", "\r\n").encode("cp1252"))
+        if isinstance(case, PackCase):
+            lay_out_pack(self, case, folder)
         return files
 
     def prepare(self, case, **tokens):
@@ -450,6 +452,14 @@ class Harness:
                              stderr=subprocess.STDOUT, timeout=60)
 
     def run_case(self, case):
+        if isinstance(case, DialogCase):
+            return run_dialog_case(self, case)
+        run = self.run_launcher(case)
+        if isinstance(case, PackCase) and case.probe is not None:
+            probe_version(self, case, run)
+        return run
+
+    def run_launcher(self, case):
         if isinstance(case, ServiceCase):
             return self.run_service(case)
         if isinstance(case, SingleInstanceCase):
@@ -782,6 +792,14 @@ def check_single_instance_run(run):
 
 
 def check_run(run):
+    problems = check_outcome(run)
+    # Dialog and packing cases gather problems of their own while they run.
+    if isinstance(run.case, (DialogCase, PackCase)):
+        problems = list(run.problems) + problems
+    return problems
+
+
+def check_outcome(run):
     if isinstance(run.case, ServiceCase):
         return check_service_run(run)
     case, fill, problems = run.case, run.fill, []
@@ -836,8 +854,9 @@ def not_found_line(requirement="(latest version)", address=DOWNLOAD_PAGE):
 def uses_registry(case):
     """Whether the case must not run beside another one that has registry keys: it adds keys
     itself, or it expects the launcher to find no runtime at all, so that its search reaches
-    the registry (all cases share one Wine prefix). ctest gives these cases one resource lock."""
-    if case.registry or case.searches_registry:
+    the registry (all cases share one Wine prefix); every dialog case searches the registry
+    before the dialog appears. ctest gives these cases one resource lock."""
+    if isinstance(case, DialogCase) or case.registry or case.searches_registry:
         return True
     found_nothing = case.stdout == "" or (isinstance(case.stdout, str) and case.stdout.startswith(error_line(JRE_NOT_FOUND)[:-2]))
     return (not isinstance(case, ServiceCase) and case.status == FAILURE and found_nothing
@@ -1003,33 +1022,6 @@ def run_dialog_probe(harness, case, run, files, env):
     return run
 
 
-_run_case_without_dialog = Harness.run_case
-
-
-def run_case_with_dialog(self, case):
-    if isinstance(case, DialogCase):
-        return run_dialog_case(self, case)
-    return _run_case_without_dialog(self, case)
-
-
-Harness.run_case = run_case_with_dialog
-
-_check_run_without_dialog = check_run
-
-
-def check_run(run):
-    problems = _check_run_without_dialog(run)
-    return (list(run.problems) + problems) if isinstance(run.case, DialogCase) else problems
-
-
-_uses_registry_without_dialog = uses_registry
-
-
-def uses_registry(case):
-    # Every dialog case searches the registry before the dialog appears.
-    return isinstance(case, DialogCase) or _uses_registry_without_dialog(case)
-
-
 # ------------------------------------------------------------------------------------------------
 # Executables made by koru-pack
 
@@ -1063,51 +1055,27 @@ def run_native(command, folder):
                                                    result.stdout.decode(errors="replace")))
 
 
-_lay_out_without_pack = Harness.lay_out
+def lay_out_pack(harness, case, folder):
+    """The pack case's own layout step: the test jar as app.jar, then koru-pack and signing."""
+    shutil.copyfile(build_jar(harness.work_dir, harness.java_home), os.path.join(folder, "app.jar"))
+    if case.pack_args is not None:
+        run_native([pack_tool(), "app.jar", "-o", case.exe] + case.pack_args, folder)
+    if case.sign:
+        run_native(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem",
+                    "-out", "cert.pem", "-days", "2", "-subj", "/CN=Koru E2E"], folder)
+        run_native(["osslsigncode", "sign", "-certs", "cert.pem", "-key", "key.pem", "-in", case.exe,
+                    "-out", "signed.tmp"], folder)
+        os.replace(os.path.join(folder, "signed.tmp"), os.path.join(folder, case.exe))
 
 
-def lay_out_with_pack(self, case, folder, fill):
-    files = _lay_out_without_pack(self, case, folder, fill)
-    if isinstance(case, PackCase):
-        shutil.copyfile(build_jar(self.work_dir, self.java_home), os.path.join(folder, "app.jar"))
-        if case.pack_args is not None:
-            run_native([pack_tool(), "app.jar", "-o", case.exe] + case.pack_args, folder)
-        if case.sign:
-            run_native(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem",
-                        "-out", "cert.pem", "-days", "2", "-subj", "/CN=Koru E2E"], folder)
-            run_native(["osslsigncode", "sign", "-certs", "cert.pem", "-key", "key.pem", "-in", case.exe,
-                        "-out", "signed.tmp"], folder)
-            os.replace(os.path.join(folder, "signed.tmp"), os.path.join(folder, case.exe))
-    return files
-
-
-Harness.lay_out = lay_out_with_pack
-
-_run_case_without_probe = Harness.run_case
-
-
-def run_case_with_probe(self, case):
-    run = _run_case_without_probe(self, case)
-    if isinstance(case, PackCase) and case.probe is not None:
-        output = os.path.join(run.folder, "probe.txt")
-        self.wine.run("wine", self.tool(VERSION_PROBE), run.fill("{exe}"), win_path(output),
-                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-        seen = open(output, encoding="utf-8").read().splitlines() if os.path.exists(output) else ["<no probe.txt>"]
-        expect(run.problems, "what Windows reads of the version resource and icons (probe.txt)",
-               [run.fill(line) for line in case.probe], seen)
-    return run
-
-
-Harness.run_case = run_case_with_probe
-
-_check_run_without_probe = check_run
-
-
-def check_run(run):
-    problems = _check_run_without_probe(run)
-    if isinstance(run.case, PackCase):
-        problems = list(run.problems) + problems
-    return problems
+def probe_version(harness, case, run):
+    """Has version_probe.exe read the made executable as Windows does; records any difference."""
+    output = os.path.join(run.folder, "probe.txt")
+    harness.wine.run("wine", harness.tool(VERSION_PROBE), run.fill("{exe}"), win_path(output),
+                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    seen = open(output, encoding="utf-8").read().splitlines() if os.path.exists(output) else ["<no probe.txt>"]
+    expect(run.problems, "what Windows reads of the version resource and icons (probe.txt)",
+           [run.fill(line) for line in case.probe], seen)
 
 
 if __name__ == "__main__":
