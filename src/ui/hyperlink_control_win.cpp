@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/link_colour.h"
 #include "support/win/unique.h"
 #include "support/win/wide.h"
+#include "ui/link_colour.h"
 
 namespace koru {
 

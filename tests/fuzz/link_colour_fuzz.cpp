@@ -1,6 +1,6 @@
 // The browser's "Anchor Color" values read from the user's registry ("r,g,b").
 #include "fuzz_input.h"
-#include "runtime/link_colour.h"
+#include "ui/link_colour.h"
 
 using namespace koru;
 

@@ -1,4 +1,4 @@
-#include "runtime/link_colour.h"
+#include "ui/link_colour.h"
 
 namespace koru {
 

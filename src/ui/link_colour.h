@@ -1,5 +1,6 @@
 // The browser's link colours as the user configured them ("Anchor Color" values such as
-// "0,0,255"), read by the link of the runtime-not-found dialog.
+// "0,0,255"), read by the link of the runtime-not-found dialog. Portable, so that the native
+// tests reach it.
 #pragma once
 
 #include <cstdint>
