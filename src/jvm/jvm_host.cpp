@@ -9,6 +9,7 @@
 #include "jvm/redirect.h"
 #include "launcher/java_launcher.h"
 #include "launcher/single_instance.h"
+#include "platform/error_line.h"
 #include "platform/platform.h"
 #include "support/messages.h"
 

@@ -3,6 +3,7 @@
 #include "jvm/memory_options.h"
 #include "launcher/command_line.h"
 #include "launcher/java_launcher.h"
+#include "platform/error_line.h"
 #include "platform/platform.h"
 #include "settings/launcher_settings.h"
 #include "settings/settings_paths.h"

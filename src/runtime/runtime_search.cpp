@@ -1,6 +1,7 @@
 #include "runtime/runtime_search.h"
 
 #include "launcher/java_launcher.h"
+#include "platform/error_line.h"
 #include "platform/platform.h"
 #include "runtime/java_home.h"
 #include "runtime/jre_not_found.h"

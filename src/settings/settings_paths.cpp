@@ -1,6 +1,7 @@
 #include "settings/settings_paths.h"
 
 #include "launcher/java_launcher.h"
+#include "platform/error_line.h"
 #include "platform/platform.h"
 #include "support/messages.h"
 #include "support/paths.h"

@@ -1,4 +1,4 @@
-// The message table (ids 202 to 230) and the console error line.
+// The message table (ids 202 to 230). platform/error_line.h reports them.
 #pragma once
 
 #include <cstdint>
@@ -44,12 +44,5 @@ Text loadMessage(uint16_t id);
 
 /// The text of `id` used as a printf-style format; a missing text is a fatal failure.
 Text formatMessage(uint16_t id, std::initializer_list<FormatArgument> arguments);
-
-/// Writes "Error: <message> \n" to standard output as one line of narrow text; the GUI
-/// launcher also shows the message in a box where a user can see one (showErrorBox).
-void reportError(TextView message);
-
-/// Formats `format` (a text from loadMessage) and reports the result through reportError.
-void reportFormattedError(TextView format, std::initializer_list<FormatArgument> arguments);
 
 }  // namespace koru

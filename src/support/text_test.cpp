@@ -63,17 +63,6 @@ TEST(Messages, KeepTheirTextsWordForWord) {
             u"JNI exception: failed to create the Java VM\nReason: not enough memory.\n");
 }
 
-TEST(ReportError, WritesOneLineWithATrailingBlank) {
-  testing::internal::CaptureStdout();
-  reportError(loadMessage(210));
-  reportError(loadMessage(216));
-  reportError(u"");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Error: Main class was not specified in INI file. \n"
-            "Error: No main method found in specified class.\n \n"
-            "Error:  \n");
-}
-
 TEST(PathComponents, SplitRootFoldersAndFileName) {
   struct Case {
     TextView path;

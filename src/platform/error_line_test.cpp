@@ -1,11 +1,23 @@
-#include "support/messages.h"
+#include "platform/error_line.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/native_seam.h"
+#include "support/messages.h"
 
 namespace koru {
 namespace {
+
+TEST(ReportError, WritesOneLineWithATrailingBlank) {
+  testing::internal::CaptureStdout();
+  reportError(loadMessage(210));
+  reportError(loadMessage(216));
+  reportError(u"");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error: Main class was not specified in INI file. \n"
+            "Error: No main method found in specified class.\n \n"
+            "Error:  \n");
+}
 
 class ErrorBoxes : public ::testing::Test {
  protected:

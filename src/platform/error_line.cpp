@@ -1,0 +1,33 @@
+#include "platform/error_line.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "support/paths.h"
+
+namespace koru {
+
+void reportError(TextView message) {
+  // The line is built whole and written with one call, which holds the stream's lock, so lines
+  // from different threads never mix; the flush keeps the line ahead of anything the JVM writes
+  // to the same handle afterwards. As with a C string, the message ends at a zero unit.
+  Text line = u"Error: ";
+  line += message.substr(0, message.find(u'\0'));
+  line += u" \n";
+  std::fputs(toNarrow(line).c_str(), stdout);
+  std::fflush(stdout);
+  // The GUI launcher has no console in which anyone would see the line (it still goes to any
+  // standard output its starter gave it), so it also shows the message in a box, titled with
+  // the executable's name. A box has no use for the line ends that end some messages.
+  Text path;
+  Text title = queryModulePath(path) == 0 ? afterLastBackslash(path) : Text();
+  TextView shown = message;
+  while (!shown.empty() && shown.back() == u'\n') shown.remove_suffix(1);
+  showErrorBox(title, shown);
+}
+
+void reportFormattedError(TextView format, std::initializer_list<FormatArgument> arguments) {
+  reportError(formatText(format, arguments));
+}
+
+}  // namespace koru
