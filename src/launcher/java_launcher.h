@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/jre_version.h"
-#include "runtime/runtime_choice.h"
+#include "settings/launch_settings.h"
 #include "support/text.h"
 
 namespace koru {
@@ -28,7 +27,9 @@ struct SingleInstanceObjectsDeleter {
 /// Narrow option strings in the thread's ANSI code page, handed to JNI_CreateJavaVM.
 using JvmOptionList = std::vector<NarrowText>;
 
-class JavaLauncher {
+/// The settings members come from LaunchSettings, the value the settings read of prepare fills;
+/// code below the launcher takes that part alone.
+class JavaLauncher : public LaunchSettings {
  public:
   /// Sets every member to its initial value and makes this the current launcher.
   JavaLauncher();
@@ -60,27 +61,13 @@ class JavaLauncher {
   bool locateJavaRuntime();
 
   JvmExitListener* exitListener = nullptr;
-  JvmType jvmType = kJvmClient;
   Text jvmLibraryPath;
   /// Written by the Java main thread once the JVM exists and cleared when it is destroyed;
   /// read by the stop and hand-over threads.
   std::atomic<JavaVM*> javaVm{nullptr};
   JNIEnv* jniEnv = nullptr;
-  Text mainClassName;
-  JreVersion minimumVersion;
-  JreVersion maximumVersion;
   TextList arguments;
-  bool serviceMode = false;
-  bool omitServiceName = false;
-  JvmSource jvmSource;
-  VmProvider vmProvider;
-  Text productName;
-  Text productCode;
   JvmOptionList jvmOptions;
-  TextList preferredVersions;
-  Text jrePath;
-  Text downloadUrl;
-  Text libraryPath;
   /// The shared block, the ready event and the message thread of single-instance mode, with
   /// one owner; null outside the mode.
   std::unique_ptr<SingleInstanceObjects, SingleInstanceObjectsDeleter> instanceObjects;
@@ -88,12 +75,7 @@ class JavaLauncher {
   bool singleInstance = false;
   Text outputFile;
   Text errorFile;
-  Text systemPath;
   Text cmdText;
-  Text pairProduct;
-  bool pairReturnCode = false;
-  bool failureCheck = false;
-  bool overrideWorkingDir = false;
   uint64_t threadStackSize = 0;
   bool handOverToPairedProduct = false;
   void* createJavaVmEntry = nullptr;

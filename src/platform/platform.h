@@ -60,6 +60,12 @@ bool expandEnvironmentStrings(TextView text, Text& expanded);
 /// Whether a directory search finds an entry for the path (wildcards allowed).
 bool findsEntry(TextView path);
 
+/// Whether a directory search finds an entry for the path (a folder counts). A wildcard would
+/// let the search match some other entry; no file name holds one, so such a path never exists.
+inline bool pathExists(TextView path) {
+  return path.find_first_of(u"*?") == TextView::npos && findsEntry(path);
+}
+
 /// The names (not paths) of every entry matching the pattern, in the order the file system
 /// lists them.
 TextList findEntryNames(TextView pattern);

@@ -39,12 +39,6 @@ uint32_t littleEndian32(const std::vector<uint8_t>& bytes, size_t at) {
 
 }  // namespace
 
-bool pathExists(TextView path) {
-  // A wildcard would let the search match some other entry; no file name holds one.
-  if (path.find_first_of(u"*?") != TextView::npos) return false;
-  return findsEntry(path);
-}
-
 bool isJavaHome(TextView home) { return pathExists(Text(home) + u"bin\\java.dll"); }
 
 Text findJvmLibrary(TextView home, JvmType type, bool& server) {

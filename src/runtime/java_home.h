@@ -1,13 +1,10 @@
 // Probing a Java home (a folder path ending with a backslash) for its JVM library.
 #pragma once
 
-#include "runtime/runtime_choice.h"
+#include "settings/runtime_choice.h"
 #include "support/text.h"
 
 namespace koru {
-
-/// Whether a directory search finds an entry for the path (a folder counts).
-bool pathExists(TextView path);
 
 /// Whether home + "bin\java.dll" exists.
 bool isJavaHome(TextView home);

@@ -1,8 +1,8 @@
 // Asking the user for a Java runtime when no source of the search yields one.
 #pragma once
 
-#include "runtime/jre_version.h"
-#include "runtime/runtime_choice.h"
+#include "settings/jre_version.h"
+#include "settings/runtime_choice.h"
 #include "support/text.h"
 
 namespace koru {

@@ -1,6 +1,7 @@
 #include "runtime/modern_search.h"
 
 #include "launcher/java_launcher.h"
+#include "platform/platform.h"
 #include "runtime/java_home.h"
 #include "runtime/runtime_release.h"
 #include "support/paths.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "runtime/jre_version.h"
-#include "runtime/runtime_choice.h"
+#include "settings/jre_version.h"
+#include "settings/runtime_choice.h"
 #include "support/text.h"
 
 namespace koru {

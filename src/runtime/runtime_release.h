@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/jre_version.h"
+#include "settings/jre_version.h"
 #include "support/text.h"
 
 namespace koru {

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "launcher/java_launcher.h"
 #include "platform/native_seam.h"
 #include "settings/builtin_settings_resource.h"
 #include "settings/launcher_settings.h"
@@ -107,7 +106,7 @@ TEST_F(BuiltInSettings, LayerUnderTheSettingsFile) {
 
 TEST_F(BuiltInSettings, ALauncherWithoutASettingsFileRunsFromThem) {
   carry(u"[Java Runtime Environment]\r\nMain Class=com.example.App\r\n");
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   ::testing::internal::CaptureStdout();
   EXPECT_TRUE(readLauncherSettings(launcher));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

@@ -1,10 +1,8 @@
 #include "settings/launcher_settings.h"
 
-#include "launcher/java_launcher.h"
 #include "platform/error_line.h"
 #include "platform/platform.h"
-#include "runtime/java_home.h"
-#include "runtime/jre_version.h"
+#include "settings/jre_version.h"
 #include "settings/settings_paths.h"
 #include "settings/settings_store.h"
 #include "support/messages.h"
@@ -28,27 +26,27 @@ const VmProviderRow kVmProviders[] = {
     {u"any", {{true, false}, {true, false}, {true, false}}},
 };
 
-void readVersionLimits(LayeredSettings& settings, JavaLauncher& launcher) {
+void readVersionLimits(LayeredSettings& settings, LaunchSettings& values) {
   Text minimum = readSetting(settings, kSectionRuntime, u"Minimum Version");
   if (minimum == u"any") {
-    launcher.minimumVersion = JreVersion::all(0);
+    values.minimumVersion = JreVersion::all(0);
   } else {
     // A text without a version reads as 0.0.0.0, whatever the fill.
-    parseVersion(minimum, 0, launcher.minimumVersion);
+    parseVersion(minimum, 0, values.minimumVersion);
   }
   Text maximum = readSetting(settings, kSectionRuntime, u"Maximum Version");
   if (maximum == u"any") {
-    launcher.maximumVersion = JreVersion::all(kVersionOpenPart);
+    values.maximumVersion = JreVersion::all(kVersionOpenPart);
   } else {
-    parseVersion(maximum, kVersionOpenPart, launcher.maximumVersion);
+    parseVersion(maximum, kVersionOpenPart, values.maximumVersion);
   }
 }
 
 // On NT-family systems, outside service mode, a per-user settings file that exists holds the
 // only "JRE Path" there is: an empty value there is not looked up anywhere else.
-Text readJrePath(LayeredSettings& settings, const JavaLauncher& launcher) {
-  if (isWindowsNt() && !launcher.serviceMode) {
-    Text perUserPath = ownPerUserSettingsFilePath(launcher, false);
+Text readJrePath(LayeredSettings& settings, const LaunchSettings& values) {
+  if (isWindowsNt() && !values.serviceMode) {
+    Text perUserPath = ownPerUserSettingsFilePath(values, false);
     if (pathExists(perUserPath)) {
       IniSettingsStore perUser(perUserPath);
       return readSetting(perUser, kSectionRuntime, u"JRE Path");
@@ -79,57 +77,57 @@ void readVmProvider(LayeredSettings& settings, VmProvider& provider) {
 
 bool isYes(TextView text) { return equalsIgnoreCase(text, u"Yes"); }
 
-bool readLauncherSettings(JavaLauncher& launcher) {
+bool readLauncherSettings(LaunchSettings& values) {
   Text path;
   if (!settingsFilePath(path)) return false;
 
   // The product's identity comes from the settings file alone: no built-in value, no append
   // section. One object serves both kinds of lookup, so the file is read once.
   LayeredSettings settings(path);
-  launcher.productCode = settings.fileValue(kSectionProduct, u"Product Code");
-  launcher.productName = settings.fileValue(kSectionProduct, u"Product Name");
+  values.productCode = settings.fileValue(kSectionProduct, u"Product Code");
+  values.productName = settings.fileValue(kSectionProduct, u"Product Name");
 
   fillBuiltInSettings(settings);
 
-  readVersionLimits(settings, launcher);
+  readVersionLimits(settings, values);
 
-  launcher.serviceMode =
+  values.serviceMode =
       readSetting(settings, kSectionApplication, u"Application Type") == u"service";
-  if (launcher.serviceMode) {
-    launcher.omitServiceName =
+  if (values.serviceMode) {
+    values.omitServiceName =
         !readSetting(settings, kSectionApplication, u"Omit Service Name").empty();
   }
 
-  launcher.preferredVersions =
+  values.preferredVersions =
       splitAtSeparator(readSetting(settings, kSectionRuntime, u"Preferred versions"), u";");
 
-  launcher.jrePath = readJrePath(settings, launcher);
+  values.jrePath = readJrePath(settings, values);
 
   Text jvmType = readSetting(settings, kSectionRuntime, u"JVM Type");
-  launcher.jvmType = kJvmClient;
-  if (jvmType == u"server") launcher.jvmType = kJvmServer;
-  if (jvmType == u"favor_server") launcher.jvmType = kJvmFavorServer;
+  values.jvmType = kJvmClient;
+  if (jvmType == u"server") values.jvmType = kJvmServer;
+  if (jvmType == u"favor_server") values.jvmType = kJvmFavorServer;
 
-  readJvmSource(settings, launcher.jvmSource);
-  readVmProvider(settings, launcher.vmProvider);
+  readJvmSource(settings, values.jvmSource);
+  readVmProvider(settings, values.vmProvider);
 
   Text mainClass = readSetting(settings, kSectionRuntime, u"Main Class");
   if (mainClass.empty()) {
     reportError(loadMessage(kMainClassMissing));
     return false;
   }
-  launcher.mainClassName = replaced(mainClass, u'.', u'/');
+  values.mainClassName = replaced(mainClass, u'.', u'/');
 
-  launcher.failureCheck = isYes(readSetting(settings, kSectionApplication, u"Failure Check"));
-  launcher.overrideWorkingDir =
+  values.failureCheck = isYes(readSetting(settings, kSectionApplication, u"Failure Check"));
+  values.overrideWorkingDir =
       isYes(readSetting(settings, kSectionApplication, u"Override WorkingDir"));
-  launcher.systemPath = readSetting(settings, kSectionRuntime, u"System Path");
-  launcher.libraryPath = readSetting(settings, kSectionRuntime, u"Library Path");
-  launcher.pairProduct = readSetting(settings, kSectionApplication, u"Pair Product");
-  launcher.pairReturnCode = isYes(readSetting(settings, kSectionApplication, u"Pair Return Code"));
+  values.systemPath = readSetting(settings, kSectionRuntime, u"System Path");
+  values.libraryPath = readSetting(settings, kSectionRuntime, u"Library Path");
+  values.pairProduct = readSetting(settings, kSectionApplication, u"Pair Product");
+  values.pairReturnCode = isYes(readSetting(settings, kSectionApplication, u"Pair Return Code"));
   // The page the runtime-not-found dialog links to, when the default one does not offer the
   // versions the application needs.
-  launcher.downloadUrl = readSetting(settings, kSectionRuntime, u"Download URL");
+  values.downloadUrl = readSetting(settings, kSectionRuntime, u"Download URL");
   return true;
 }
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "launcher/java_launcher.h"
 #include "settings/settings_test_folder.h"
 
 namespace koru {
@@ -17,7 +16,7 @@ class LauncherSettings : public SettingsTestFolder {
  protected:
   /// Reads the launcher's settings from App.ini holding `ini`; the console output is kept in
   /// output_.
-  bool read(JavaLauncher& launcher, const std::string& ini) {
+  bool read(LaunchSettings& launcher, const std::string& ini) {
     writeFile(u"App.ini", ini);
     ::testing::internal::CaptureStdout();
     bool ok = readLauncherSettings(launcher);
@@ -36,14 +35,14 @@ TEST(IsYes, OnlyYesIgnoringAsciiCase) {
 }
 
 TEST_F(LauncherSettings, MainClassDotsBecomeSlashes) {
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   ASSERT_TRUE(read(launcher, kMainClassLine));
   EXPECT_EQ(launcher.mainClassName, u"com/example/App");
   EXPECT_EQ(output_, "");
 }
 
 TEST_F(LauncherSettings, EmptyMainClassStopsTheReadAfterTheRuntimeChoice) {
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   EXPECT_FALSE(read(launcher,
                     "[Java Runtime Environment]\nMain Class=\nJVM Type=server\nSystem Path=C:\\s\n"
                     "Library Path=C:\\l\nMinimum Version=1.6\n"
@@ -64,7 +63,7 @@ TEST_F(LauncherSettings, EmptyMainClassStopsTheReadAfterTheRuntimeChoice) {
 }
 
 TEST_F(LauncherSettings, MissingSettingsFileReportsTheMainClass) {
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(readLauncherSettings(launcher));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), kMainClassMissingLine);
@@ -76,7 +75,7 @@ TEST_F(LauncherSettings, MissingSettingsFileReportsTheMainClass) {
 
 TEST_F(LauncherSettings, UnnamedSettingsFileFailsSilently) {
   seam::setModulePath(path(u"App"));
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   EXPECT_FALSE(read(launcher, kMainClassLine));
   EXPECT_EQ(output_, "");
   EXPECT_EQ(launcher.mainClassName, u"");
@@ -101,7 +100,7 @@ TEST_F(LauncherSettings, VersionLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ini);
-    JavaLauncher launcher;
+    LaunchSettings launcher;
     ASSERT_TRUE(read(launcher, std::string(kMainClassLine) + c.ini));
     EXPECT_EQ(launcher.minimumVersion, c.minimum);
     EXPECT_EQ(launcher.maximumVersion, c.maximum);
@@ -122,7 +121,7 @@ TEST_F(LauncherSettings, ServiceModeAndOmitServiceName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ini);
-    JavaLauncher launcher;
+    LaunchSettings launcher;
     ASSERT_TRUE(read(launcher, std::string(kMainClassLine) + "[Application]\n" + c.ini));
     EXPECT_EQ(launcher.serviceMode, c.serviceMode);
     EXPECT_EQ(launcher.omitServiceName, c.omitServiceName);
@@ -142,7 +141,7 @@ TEST_F(LauncherSettings, PreferredVersionsAreSplitUntrimmed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    JavaLauncher launcher;
+    LaunchSettings launcher;
     ASSERT_TRUE(
         read(launcher, std::string(kMainClassLine) + "Preferred versions=" + c.value + "\n"));
     EXPECT_EQ(launcher.preferredVersions, c.versions);
@@ -169,7 +168,7 @@ TEST_F(LauncherSettings, KeywordsCompareExactly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ini);
-    JavaLauncher launcher;
+    LaunchSettings launcher;
     ASSERT_TRUE(read(launcher, std::string(kMainClassLine) + c.ini));
     EXPECT_EQ(launcher.jvmType, c.jvmType);
     EXPECT_EQ(launcher.jvmSource.favourJdk, c.favourJdk);
@@ -201,7 +200,7 @@ TEST_F(LauncherSettings, VmProviderRowsIgnoreCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    JavaLauncher launcher;
+    LaunchSettings launcher;
     ASSERT_TRUE(read(launcher, std::string(kMainClassLine) + "VM Provider=" + c.value + "\n"));
     EXPECT_TRUE(same(launcher.vmProvider.javaSoft, c.javaSoft));
     EXPECT_TRUE(same(launcher.vmProvider.jRockit, c.jRockit));
@@ -210,7 +209,7 @@ TEST_F(LauncherSettings, VmProviderRowsIgnoreCase) {
 }
 
 TEST_F(LauncherSettings, YesFlagsAndTexts) {
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   ASSERT_TRUE(read(launcher, std::string(kMainClassLine) +
                                  "System Path=C:\\sys\nLibrary Path=lib;%APPDATA%\\x\n"
                                  "[Application]\nFailure Check=YES\nOverride WorkingDir=yes\n"
@@ -222,7 +221,7 @@ TEST_F(LauncherSettings, YesFlagsAndTexts) {
   EXPECT_EQ(launcher.libraryPath, u"lib;%APPDATA%\\x");
   EXPECT_EQ(launcher.pairProduct, u"..\\x86\\App32.exe");
 
-  JavaLauncher other;
+  LaunchSettings other;
   ASSERT_TRUE(read(other, std::string(kMainClassLine) +
                               "[Application]\nFailure Check=true\nPair Return Code=yEs\n"));
   EXPECT_FALSE(other.failureCheck);
@@ -231,19 +230,19 @@ TEST_F(LauncherSettings, YesFlagsAndTexts) {
 }
 
 TEST_F(LauncherSettings, DownloadUrlIsATextOfTheRuntimeSection) {
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   ASSERT_TRUE(read(launcher, std::string(kMainClassLine) +
                                  "Download URL=https://example.com/java17?os=win&arch=x64\n"));
   EXPECT_EQ(launcher.downloadUrl, u"https://example.com/java17?os=win&arch=x64");
 
   // Absent: no address of the settings' own; the dialog keeps its default.
-  JavaLauncher none;
+  LaunchSettings none;
   ASSERT_TRUE(read(none, kMainClassLine));
   EXPECT_EQ(none.downloadUrl, u"");
 }
 
 TEST_F(LauncherSettings, ProductInformationComesFromTheFileAlone) {
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   ASSERT_TRUE(read(launcher, std::string(kMainClassLine) +
                                  "[product information]\nproduct name=My: Tool\n"
                                  "[Product Information+]\nProduct Code={1234}\n"));
@@ -277,7 +276,7 @@ TEST_F(LauncherSettings, JrePathComesFromAnExistingPerUserFileOnNtOutsideService
     seam::setWindowsNt(c.nt);
     std::filesystem::remove_all(seam::nativePath(path(u"AppData")));
     if (c.perUserContent) writeFile(perUser, c.perUserContent);
-    JavaLauncher launcher;
+    LaunchSettings launcher;
     ASSERT_TRUE(
         read(launcher, main + "[Application]\nApplication Type=" + c.applicationType + "\n"));
     EXPECT_EQ(launcher.jrePath, c.jrePath);
@@ -285,7 +284,7 @@ TEST_F(LauncherSettings, JrePathComesFromAnExistingPerUserFileOnNtOutsideService
 }
 
 TEST_F(LauncherSettings, JrePathFromTheMainFileIsLayered) {
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   ASSERT_TRUE(
       read(launcher, std::string(kMainClassLine) + "[Java Runtime Environment+]\nJRE Path=jre\n"));
   EXPECT_EQ(launcher.jrePath, u" jre");
@@ -294,7 +293,7 @@ TEST_F(LauncherSettings, JrePathFromTheMainFileIsLayered) {
 TEST_F(LauncherSettings, WildcardsInTheProductCodeMatchNoPerUserFile) {
   // A per-user file of another product must not stand in for this one's.
   writeFile(u"AppData\\Tool\\{1}\\App.ini", "[Java Runtime Environment]\nJRE Path=\n");
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   ASSERT_TRUE(read(launcher, std::string(kMainClassLine) + "JRE Path=C:\\main\n" +
                                  "[Product Information]\nProduct Name=Tool\nProduct Code=*\n"));
   EXPECT_EQ(launcher.jrePath, u"C:\\main");

@@ -1,6 +1,5 @@
 #include "settings/settings_paths.h"
 
-#include "launcher/java_launcher.h"
 #include "platform/error_line.h"
 #include "platform/platform.h"
 #include "support/messages.h"
@@ -44,12 +43,12 @@ bool settingsFilePath(Text& path) {
   return withIniExtension(executable, path);
 }
 
-bool pairedSettingsFilePath(const JavaLauncher& launcher, Text& path) {
-  if (launcher.pairProduct.empty()) return false;
-  return withIniExtension(launcher.pairProduct, path);
+bool pairedSettingsFilePath(const LaunchSettings& values, Text& path) {
+  if (values.pairProduct.empty()) return false;
+  return withIniExtension(values.pairProduct, path);
 }
 
-Text perUserSettingsFilePath(const JavaLauncher& launcher, TextView executablePath,
+Text perUserSettingsFilePath(const LaunchSettings& values, TextView executablePath,
                              bool createFolders) {
   Text baseName = afterLastBackslash(executablePath);
   size_t dot = baseName.rfind(u'.');
@@ -59,26 +58,26 @@ Text perUserSettingsFilePath(const JavaLauncher& launcher, TextView executablePa
   // An unset APPDATA leaves the path rooted at the current drive.
   Text path = environmentVariable(u"APPDATA");
   path += u'\\';
-  path += withoutUnits(launcher.productName, kUnitsNotInFolderNames);
+  path += withoutUnits(values.productName, kUnitsNotInFolderNames);
   // An existing folder is fine, and a folder that cannot be made shows later as a failed write.
   if (createFolders) createFolder(path);
   path += u'\\';
-  path += launcher.productCode;
+  path += values.productCode;
   if (createFolders) createFolder(path);
   path += u'\\';
   path += baseName;
   return path;
 }
 
-Text ownPerUserSettingsFilePath(const JavaLauncher& launcher, bool createFolders) {
+Text ownPerUserSettingsFilePath(const LaunchSettings& values, bool createFolders) {
   Text executable;
   if (!modulePath(executable)) return Text();
-  return perUserSettingsFilePath(launcher, executable, createFolders);
+  return perUserSettingsFilePath(values, executable, createFolders);
 }
 
-Text pairedPerUserSettingsFilePath(const JavaLauncher& launcher) {
-  if (launcher.pairProduct.empty()) return Text();
-  return perUserSettingsFilePath(launcher, launcher.pairProduct, true);
+Text pairedPerUserSettingsFilePath(const LaunchSettings& values) {
+  if (values.pairProduct.empty()) return Text();
+  return perUserSettingsFilePath(values, values.pairProduct, true);
 }
 
 }  // namespace koru

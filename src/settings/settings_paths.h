@@ -2,11 +2,10 @@
 // APPDATA, and the paired product's files.
 #pragma once
 
+#include "settings/launch_settings.h"
 #include "support/text.h"
 
 namespace koru {
-
-class JavaLauncher;
 
 /// The full path of the running executable. On failure reports text 202 with text 208 and the
 /// system error code, and answers false.
@@ -19,17 +18,17 @@ bool settingsFilePath(Text& path);
 
 /// The paired product's settings file, by the same rule applied to "Pair Product"; false when
 /// that text is empty or its file name has no ".". A relative text stays relative.
-bool pairedSettingsFilePath(const JavaLauncher& launcher, Text& path);
+bool pairedSettingsFilePath(const LaunchSettings& values, Text& path);
 
 /// APPDATA\<product name without \?"|><:/*>\<product code>\<base name>.ini of an executable
 /// path; with `createFolders` the two folders are created (failures ignored).
-Text perUserSettingsFilePath(const JavaLauncher& launcher, TextView executablePath,
+Text perUserSettingsFilePath(const LaunchSettings& values, TextView executablePath,
                              bool createFolders);
 
 /// perUserSettingsFilePath of modulePath; empty when modulePath fails.
-Text ownPerUserSettingsFilePath(const JavaLauncher& launcher, bool createFolders);
+Text ownPerUserSettingsFilePath(const LaunchSettings& values, bool createFolders);
 
 /// perUserSettingsFilePath of "Pair Product" with folders created; empty when it is empty.
-Text pairedPerUserSettingsFilePath(const JavaLauncher& launcher);
+Text pairedPerUserSettingsFilePath(const LaunchSettings& values);
 
 }  // namespace koru

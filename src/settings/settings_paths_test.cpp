@@ -5,7 +5,6 @@
 
 #include <optional>
 
-#include "launcher/java_launcher.h"
 #include "settings/settings_test_folder.h"
 
 namespace koru {
@@ -43,7 +42,7 @@ TEST_F(SettingsPaths, SettingsFileReplacesTheExtensionOfTheFileName) {
 
 TEST_F(SettingsPaths, ModulePathFailureIsReportedOncePerCall) {
   seam::setModulePath(u"");
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   Text path = u"untouched";
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(modulePath(path));
@@ -69,7 +68,7 @@ TEST_F(SettingsPaths, PairedSettingsFileFollowsThePairProductText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.pairProduct));
-    JavaLauncher launcher;
+    LaunchSettings launcher;
     launcher.pairProduct = Text(c.pairProduct);
     Text path;
     EXPECT_EQ(pairedSettingsFilePath(launcher, path), c.settings.has_value());
@@ -99,7 +98,7 @@ TEST_F(SettingsPaths, PerUserFileLiesUnderAppDataProductAndCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.executable) + " " + toUtf8(c.productName));
-    JavaLauncher launcher;
+    LaunchSettings launcher;
     launcher.productName = Text(c.productName);
     launcher.productCode = Text(c.productCode);
     setenv("APPDATA", "C:\\Users\\u\\AppData\\Roaming", 1);
@@ -111,7 +110,7 @@ TEST_F(SettingsPaths, PerUserFileLiesUnderAppDataProductAndCode) {
 }
 
 TEST_F(SettingsPaths, PerUserFoldersAreCreatedOnlyWhenAsked) {
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   launcher.productName = u"My: Tool";
   launcher.productCode = u"{1234}";
 
@@ -129,7 +128,7 @@ TEST_F(SettingsPaths, PerUserFoldersAreCreatedOnlyWhenAsked) {
 }
 
 TEST_F(SettingsPaths, PairedPerUserFileUsesThePairProductAndCreatesItsFolders) {
-  JavaLauncher launcher;
+  LaunchSettings launcher;
   launcher.productName = u"Tool";
   launcher.productCode = u"7";
   writeFile(u"AppData\\keep", "");

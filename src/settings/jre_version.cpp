@@ -1,4 +1,4 @@
-#include "runtime/jre_version.h"
+#include "settings/jre_version.h"
 
 #include "support/messages.h"
 
