@@ -1,6 +1,7 @@
 #include "launcher/java_launcher.h"
 
 #include "launcher/single_instance.h"
+#include "runtime/runtime_search.h"
 
 namespace koru {
 
@@ -14,5 +15,7 @@ JavaLauncher::~JavaLauncher() {
   releaseSingleInstance(*this);
   if (currentLauncher == this) currentLauncher = nullptr;
 }
+
+bool JavaLauncher::locateJavaRuntime() { return koru::locateJavaRuntime(*this, *this); }
 
 }  // namespace koru

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/chosen_runtime.h"
 #include "settings/launch_settings.h"
 #include "support/text.h"
 
@@ -27,9 +28,10 @@ struct SingleInstanceObjectsDeleter {
 /// Narrow option strings in the thread's ANSI code page, handed to JNI_CreateJavaVM.
 using JvmOptionList = std::vector<NarrowText>;
 
-/// The settings members come from LaunchSettings, the value the settings read of prepare fills;
-/// code below the launcher takes that part alone.
-class JavaLauncher : public LaunchSettings {
+/// The launcher is made of parts: the settings members come from LaunchSettings, the value the
+/// settings read of prepare fills, and the chosen library from ChosenRuntime, the value the
+/// runtime search fills. Code below the launcher takes the part it needs, not the launcher.
+class JavaLauncher : public LaunchSettings, public ChosenRuntime {
  public:
   /// Sets every member to its initial value and makes this the current launcher.
   JavaLauncher();
@@ -61,7 +63,6 @@ class JavaLauncher : public LaunchSettings {
   bool locateJavaRuntime();
 
   JvmExitListener* exitListener = nullptr;
-  Text jvmLibraryPath;
   /// Written by the Java main thread once the JVM exists and cleared when it is destroyed;
   /// read by the stop and hand-over threads.
   std::atomic<JavaVM*> javaVm{nullptr};
@@ -77,7 +78,6 @@ class JavaLauncher : public LaunchSettings {
   Text errorFile;
   Text cmdText;
   uint64_t threadStackSize = 0;
-  bool handOverToPairedProduct = false;
   void* createJavaVmEntry = nullptr;
   void* defaultInitArgsEntry = nullptr;
 };

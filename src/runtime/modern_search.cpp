@@ -1,6 +1,5 @@
 #include "runtime/modern_search.h"
 
-#include "launcher/java_launcher.h"
 #include "platform/platform.h"
 #include "runtime/java_home.h"
 #include "runtime/runtime_release.h"
@@ -13,8 +12,8 @@ namespace {
 constexpr TextView kMsiHotspot = u"\\hotspot\\MSI";
 constexpr TextView kMsiOpenJ9 = u"\\openj9\\MSI";
 
-bool kindSearched(const JavaLauncher& launcher, bool isJdk) {
-  const JvmSource& source = launcher.jvmSource;
+bool kindSearched(const LaunchSettings& settings, bool isJdk) {
+  const JvmSource& source = settings.jvmSource;
   return source.searchBothKinds || (isJdk ? source.favourJdk : source.favourJre);
 }
 
@@ -42,11 +41,11 @@ bool kindOfName(const ModernTree& tree, TextView name, bool& isJdk) {
 // folder, wherever the launcher was started.
 bool isFullPath(TextView folder) { return isAbsolutePath(folder) || startsWith(folder, u"\\"); }
 
-bool selectFrom(const JavaLauncher& launcher, CandidateList& list, Text& javaHome,
+bool selectFrom(const LaunchSettings& settings, CandidateList& list, Text& javaHome,
                 bool& handOver) {
   if (list.empty()) return false;
-  rankCandidates(launcher, list);
-  const JavaHomeCandidate& selected = selectCandidate(launcher, list);
+  rankCandidates(settings, list);
+  const JavaHomeCandidate& selected = selectCandidate(settings, list);
   javaHome = selected.javaHome;
   handOver = selected.handsOver;
   return true;
@@ -80,82 +79,82 @@ const ModernTree kModernTrees[21] = {
     {u"Software\\SapMachine\\JDK\\", u"", u"JavaHome", RuntimeKind::jdk},
 };
 
-bool searchesModernRuntimes(const JavaLauncher& launcher) {
-  const VmProvider::Vendor& javaSoft = launcher.vmProvider.javaSoft;
+bool searchesModernRuntimes(const LaunchSettings& settings) {
+  const VmProvider::Vendor& javaSoft = settings.vmProvider.javaSoft;
   return (javaSoft.accepted || javaSoft.favoured) &&
-         (kindSearched(launcher, true) || kindSearched(launcher, false));
+         (kindSearched(settings, true) || kindSearched(settings, false));
 }
 
-bool searchModernRuntimes(const JavaLauncher& launcher, Text& javaHome, bool& handOver) {
-  if (!searchesModernRuntimes(launcher)) return false;
+bool searchModernRuntimes(const LaunchSettings& settings, Text& javaHome, bool& handOver) {
+  if (!searchesModernRuntimes(settings)) return false;
   const RegistryRoot roots[] = {RegistryRoot::localMachine, RegistryRoot::currentUser};
   // The 32-bit view is looked at only when no runtime of the 64-bit view qualifies, and only
   // for a paired product, which runs whatever is found there.
   for (bool use32BitView : {false, true}) {
-    if (use32BitView && launcher.pairProduct.empty()) break;
+    if (use32BitView && settings.pairProduct.empty()) break;
     CandidateList list;
     for (RegistryRoot root : roots) {
       for (const ModernTree& tree : kModernTrees) {
-        scanModernTree(launcher, tree, root, use32BitView, list);
+        scanModernTree(settings, tree, root, use32BitView, list);
       }
     }
-    if (selectFrom(launcher, list, javaHome, handOver)) return true;
+    if (selectFrom(settings, list, javaHome, handOver)) return true;
   }
   CandidateList list;
   JavaHomeCandidate candidate;
-  if (javaHomeCandidate(launcher, candidate)) list.push_back(std::move(candidate));
-  return selectFrom(launcher, list, javaHome, handOver);
+  if (javaHomeCandidate(settings, candidate)) list.push_back(std::move(candidate));
+  return selectFrom(settings, list, javaHome, handOver);
 }
 
-void scanModernTree(const JavaLauncher& launcher, const ModernTree& tree, RegistryRoot root,
+void scanModernTree(const LaunchSettings& settings, const ModernTree& tree, RegistryRoot root,
                     bool use32BitView, CandidateList& list) {
   for (const Text& name : registrySubkeyNames(tree.path, use32BitView, root)) {
     bool isJdk = false;
-    if (!kindOfName(tree, name, isJdk) || !kindSearched(launcher, isJdk)) continue;
+    if (!kindOfName(tree, name, isJdk) || !kindSearched(settings, isJdk)) continue;
     Text folder;
     if (!readRegistryText(Text(tree.path) + name + Text(tree.homeKey), tree.homeValue,
                           use32BitView, folder, root)) {
       continue;
     }
     JavaHomeCandidate candidate;
-    if (modernCandidate(launcher, folder, isJdk, name, use32BitView, candidate)) {
+    if (modernCandidate(settings, folder, isJdk, name, use32BitView, candidate)) {
       list.push_back(std::move(candidate));
     }
   }
 }
 
-bool modernCandidate(const JavaLauncher& launcher, TextView folder, bool isJdk,
+bool modernCandidate(const LaunchSettings& settings, TextView folder, bool isJdk,
                      TextView versionText, bool inThirtyTwoBitView, JavaHomeCandidate& candidate) {
-  if (!kindSearched(launcher, isJdk) || folder.empty() || !isFullPath(folder)) return false;
+  if (!kindSearched(settings, isJdk) || folder.empty() || !isFullPath(folder)) return false;
   Text home = withTrailingBackslash(folder);
 
   // The release file knows the version better than a key or folder name does.
   Text release = readReleaseJavaVersion(home);
   JreVersion version;
   if (!runtimeVersion(release, version)) runtimeVersion(versionText, version);
-  if (!isWithinLimits(launcher, version)) return false;
+  if (!isWithinLimits(settings, version)) return false;
 
   // A Java 8 JDK keeps its runtime in jre\; from Java 9 on the JDK is its own runtime.
   Text javaHome = isJdk && pathExists(home + u"jre") ? home + u"jre\\" : home;
   bool server = false;
-  Text library = findJvmLibrary(javaHome, launcher.jvmType, server);
+  Text library = findJvmLibrary(javaHome, settings.jvmType, server);
   // Left behind by an uninstall, or no VM of the configured type.
   if (library.empty()) return false;
   // A 32-bit library cannot be loaded here: only the paired product can run it.
   bool x86 = isX86Image(library);
-  if (x86 && launcher.pairProduct.empty()) return false;
+  if (x86 && settings.pairProduct.empty()) return false;
 
   candidate.version = version;
   candidate.javaHome = std::move(javaHome);
   candidate.isServerVm = server;
   candidate.isFavoured =
-      (isJdk ? launcher.jvmSource.favourJdk : launcher.jvmSource.favourJre) &&
-      launcher.vmProvider.javaSoft.favoured;
+      (isJdk ? settings.jvmSource.favourJdk : settings.jvmSource.favourJre) &&
+      settings.vmProvider.javaSoft.favoured;
   candidate.handsOver = inThirtyTwoBitView || x86;
   return true;
 }
 
-bool javaHomeCandidate(const JavaLauncher& launcher, JavaHomeCandidate& candidate) {
+bool javaHomeCandidate(const LaunchSettings& settings, JavaHomeCandidate& candidate) {
   Text folder = trimmed(environmentVariable(u"JAVA_HOME"));
   if (folder.size() >= 2 && folder.front() == u'"' && folder.back() == u'"') {
     folder = trimmed(folder.substr(1, folder.size() - 2));
@@ -163,7 +162,7 @@ bool javaHomeCandidate(const JavaLauncher& launcher, JavaHomeCandidate& candidat
   while (folder.size() > 1 && folder.back() == u'\\') folder.pop_back();
   if (folder.empty()) return false;
   bool isJdk = pathExists(folder + u"\\bin\\javac.exe");
-  return modernCandidate(launcher, folder, isJdk, afterLastBackslash(folder), false, candidate);
+  return modernCandidate(settings, folder, isJdk, afterLastBackslash(folder), false, candidate);
 }
 
 }  // namespace koru

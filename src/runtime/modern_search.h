@@ -11,8 +11,6 @@
 
 namespace koru {
 
-class JavaLauncher;
-
 /// How a tree tells a JDK from a JRE.
 enum class RuntimeKind {
   jdk,
@@ -35,15 +33,15 @@ extern const ModernTree kModernTrees[21];
 
 /// Whether the modern runtimes are searched at all: when the Sun/Oracle trees would be ("VM
 /// Provider" empty, a favor_ value or any) and "JVM Source" searches some kind.
-bool searchesModernRuntimes(const JavaLauncher& launcher);
+bool searchesModernRuntimes(const LaunchSettings& settings);
 
 /// The 64-bit view of both roots; then, with a paired product, the 32-bit view; then JAVA_HOME.
 /// Answers whether a runtime was selected, with its Java home and whether the paired product
 /// runs it (found in the 32-bit view, or its library is a 32-bit image).
-bool searchModernRuntimes(const JavaLauncher& launcher, Text& javaHome, bool& handOver);
+bool searchModernRuntimes(const LaunchSettings& settings, Text& javaHome, bool& handOver);
 
 /// Appends to `list` the runtimes of `tree` below `root` in one view that qualify.
-void scanModernTree(const JavaLauncher& launcher, const ModernTree& tree, RegistryRoot root,
+void scanModernTree(const LaunchSettings& settings, const ModernTree& tree, RegistryRoot root,
                     bool use32BitView, CandidateList& list);
 
 /// The candidate for an installed runtime in `folder` of the given kind, its version read from
@@ -51,12 +49,12 @@ void scanModernTree(const JavaLauncher& launcher, const ModernTree& tree, Regist
 /// is no full path, the version is outside the limits, the folder holds no usable JVM library
 /// (an uninstalled runtime's key), or the library is a 32-bit image and there is no paired
 /// product. `inThirtyTwoBitView` makes the paired product run it whatever its machine.
-bool modernCandidate(const JavaLauncher& launcher, TextView folder, bool isJdk,
+bool modernCandidate(const LaunchSettings& settings, TextView folder, bool isJdk,
                      TextView versionText, bool inThirtyTwoBitView, JavaHomeCandidate& candidate);
 
 /// The candidate named by the JAVA_HOME environment variable (one pair of quotes around it is
 /// dropped); a JDK when it holds bin\javac.exe. Its version comes from its "release" file,
 /// else from the folder's name.
-bool javaHomeCandidate(const JavaLauncher& launcher, JavaHomeCandidate& candidate);
+bool javaHomeCandidate(const LaunchSettings& settings, JavaHomeCandidate& candidate);
 
 }  // namespace koru

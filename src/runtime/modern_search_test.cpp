@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/java_launcher.h"
 #include "platform/native_seam.h"
 #include "runtime/scratch_folder_test.h"
+#include "runtime/search_subject_test.h"
 #include "settings/launcher_settings.h"
 
 namespace koru {
@@ -83,7 +83,7 @@ class ModernSearch : public ::testing::Test {
 
   // The launcher's settings from koru.ini: "Java Runtime Environment" lines, and the paired
   // product when given.
-  void readSettings(JavaLauncher& launcher, const std::vector<std::string>& lines,
+  void readSettings(SearchSubject& launcher, const std::vector<std::string>& lines,
                     const std::string& pairProduct = "") {
     std::string ini = "[Java Runtime Environment]\r\nMain Class=Main\r\n";
     for (const std::string& line : lines) ini += line + "\r\n";
@@ -94,7 +94,7 @@ class ModernSearch : public ::testing::Test {
 
   // The folder (below the scratch root, without its trailing backslash) of what the search
   // selects, with the hand-over mark; empty when it selects nothing.
-  Text search(const JavaLauncher& launcher, bool& handOver) {
+  Text search(const SearchSubject& launcher, bool& handOver) {
     Text home;
     handOver = false;
     if (!searchModernRuntimes(launcher, home, handOver)) return Text();
@@ -136,7 +136,7 @@ TEST_F(ModernSearch, ReadsEachVendorsLayout) {
     seam::clearRegistry();
     install({c.runtime});
     for (bool onlyJdk : {true, false}) {
-      JavaLauncher launcher;
+      SearchSubject launcher;
       readSettings(launcher, {onlyJdk ? "JVM Source=only_JDK" : "JVM Source=only_JRE"});
       bool handOver = true;
       EXPECT_EQ(search(launcher, handOver), onlyJdk == c.isJdk ? Text(c.runtime.folder) : Text());
@@ -170,7 +170,7 @@ TEST_F(ModernSearch, SkipsWhatNamesNoUsableHome) {
     SCOPED_TRACE(toUtf8(runtime.key) + " " + toUtf8(runtime.folder));
     seam::clearRegistry();
     install({runtime});
-    JavaLauncher launcher;
+    SearchSubject launcher;
     readSettings(launcher, {});
     bool handOver = false;
     EXPECT_EQ(search(launcher, handOver), u"");
@@ -182,7 +182,7 @@ TEST_F(ModernSearch, SkipsWhatNamesNoUsableHome) {
   ASSERT_TRUE(setCurrentFolder(tree.root()));
   seam::addRegistryKey(kMachine, u"Software\\JavaSoft\\JDK\\17", false, u"JavaHome",
                        Text(u"relative") + u'\0');
-  JavaLauncher launcher;
+  SearchSubject launcher;
   readSettings(launcher, {});
   bool handOver = false;
   EXPECT_EQ(search(launcher, handOver), u"");
@@ -229,7 +229,7 @@ TEST_F(ModernSearch, RanksOneListWithinTheLimits) {
     SCOPED_TRACE(c.name);
     seam::clearRegistry();
     install(c.runtimes);
-    JavaLauncher launcher;
+    SearchSubject launcher;
     readSettings(launcher, c.settings);
     bool handOver = true;
     EXPECT_EQ(search(launcher, handOver), c.expected);
@@ -243,12 +243,12 @@ TEST_F(ModernSearch, JdkHomeUsesItsJreFolderWhenItHasOne) {
            // A JRE's folder named jre is no JDK's runtime folder.
            {u"Software\\Eclipse Adoptium\\JRE\\8.0.392.8\\hotspot\\MSI", u"Path", u"jre8",
             {kServer, u"jre\\bin\\server\\jvm.dll"}, "1.8.0_391"}});
-  JavaLauncher launcher;
+  SearchSubject launcher;
   readSettings(launcher, {"Minimum Version=1.8.0_392"});
   bool handOver = false;
   EXPECT_EQ(search(launcher, handOver), u"jdk8\\jre");
 
-  JavaLauncher jreOnly;
+  SearchSubject jreOnly;
   readSettings(jreOnly, {"JVM Source=only_JRE"});
   EXPECT_EQ(search(jreOnly, handOver), u"jre8");
 }
@@ -285,7 +285,7 @@ TEST_F(ModernSearch, ThirtyTwoBitRuntimesGoToThePairedProduct) {
     SCOPED_TRACE(c.name);
     seam::clearRegistry();
     install(c.runtimes);
-    JavaLauncher launcher;
+    SearchSubject launcher;
     readSettings(launcher, {}, c.pairProduct ? "koru32.exe" : "");
     bool handOver = !c.handOver;
     EXPECT_EQ(search(launcher, handOver), c.expected);
@@ -335,7 +335,7 @@ TEST_F(ModernSearch, JavaHomeComesLastUnderTheSameLimits) {
     seam::clearRegistry();
     if (c.registeredToo) install({registered});
     setEnvironmentVariable(u"JAVA_HOME", c.javaHome);
-    JavaLauncher launcher;
+    SearchSubject launcher;
     readSettings(launcher, c.settings, c.pairProduct ? "koru32.exe" : "");
     bool handOver = !c.handOver;
     EXPECT_EQ(search(launcher, handOver), c.expected);

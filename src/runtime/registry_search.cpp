@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "launcher/java_launcher.h"
 #include "platform/platform.h"
 #include "runtime/java_home.h"
 
@@ -18,23 +17,23 @@ const RegistryTree kRegistryTrees[5] = {
 
 namespace {
 
-bool isVisited(const JavaLauncher& launcher, const RegistryTree& tree) {
-  const JvmSource& source = launcher.jvmSource;
+bool isVisited(const LaunchSettings& settings, const RegistryTree& tree) {
+  const JvmSource& source = settings.jvmSource;
   bool kindSearched = source.searchBothKinds || (tree.isJdk ? source.favourJdk : source.favourJre);
-  const VmProvider::Vendor& vendor = launcher.vmProvider.*tree.vendor;
+  const VmProvider::Vendor& vendor = settings.vmProvider.*tree.vendor;
   return kindSearched && (vendor.accepted || vendor.favoured);
 }
 
-bool isFavoured(const JavaLauncher& launcher, const RegistryTree& tree) {
-  bool kindFavoured = tree.isJdk ? launcher.jvmSource.favourJdk : launcher.jvmSource.favourJre;
-  return kindFavoured && (launcher.vmProvider.*tree.vendor).favoured;
+bool isFavoured(const LaunchSettings& settings, const RegistryTree& tree) {
+  bool kindFavoured = tree.isJdk ? settings.jvmSource.favourJdk : settings.jvmSource.favourJre;
+  return kindFavoured && (settings.vmProvider.*tree.vendor).favoured;
 }
 
 // Whether `a` ranks strictly higher than `b`.
-bool ranksHigher(const JavaLauncher& launcher, const JavaHomeCandidate& a,
+bool ranksHigher(const LaunchSettings& settings, const JavaHomeCandidate& a,
                  const JavaHomeCandidate& b) {
-  if (launcher.jvmSource.searchBothKinds && a.isFavoured != b.isFavoured) return a.isFavoured;
-  if (launcher.jvmType == kJvmFavorServer && a.isServerVm != b.isServerVm) return a.isServerVm;
+  if (settings.jvmSource.searchBothKinds && a.isFavoured != b.isFavoured) return a.isFavoured;
+  if (settings.jvmType == kJvmFavorServer && a.isServerVm != b.isServerVm) return a.isServerVm;
   return compareVersions(a.version, b.version) > 0;
 }
 
@@ -42,40 +41,41 @@ bool ranksHigher(const JavaLauncher& launcher, const JavaHomeCandidate& a,
 
 // An absent or empty "Maximum Version" reads as 0.0.0.0; like the runtime-not-found message,
 // the filter takes it as no maximum rather than as a limit no installed runtime can meet.
-bool isWithinLimits(const JavaLauncher& launcher, const JreVersion& version) {
-  if (compareVersions(version, launcher.minimumVersion) < 0) return false;
-  if (launcher.maximumVersion == JreVersion::all(0)) return true;
-  return compareVersions(version, launcher.maximumVersion) <= 0;
+bool isWithinLimits(const LaunchSettings& settings, const JreVersion& version) {
+  if (compareVersions(version, settings.minimumVersion) < 0) return false;
+  if (settings.maximumVersion == JreVersion::all(0)) return true;
+  return compareVersions(version, settings.maximumVersion) <= 0;
 }
 
-bool searchRegistryRuntimes(JavaLauncher& launcher, bool use32BitView, Text& javaHome) {
+bool searchRegistryRuntimes(const LaunchSettings& settings, ChosenRuntime& chosen, bool use32BitView,
+                            Text& javaHome) {
   // Only a paired product can host a 32-bit runtime.
-  if (use32BitView && launcher.pairProduct.empty()) return false;
+  if (use32BitView && settings.pairProduct.empty()) return false;
   CandidateList list;
   for (const RegistryTree& tree : kRegistryTrees) {
-    if (isVisited(launcher, tree)) scanRegistryTree(launcher, tree, use32BitView, list);
+    if (isVisited(settings, tree)) scanRegistryTree(settings, tree, use32BitView, list);
   }
   if (list.empty()) return false;
-  rankCandidates(launcher, list);
-  javaHome = selectCandidate(launcher, list).javaHome;
-  if (use32BitView) launcher.handOverToPairedProduct = true;
+  rankCandidates(settings, list);
+  javaHome = selectCandidate(settings, list).javaHome;
+  if (use32BitView) chosen.handOverToPairedProduct = true;
   return true;
 }
 
-void scanRegistryTree(const JavaLauncher& launcher, const RegistryTree& tree, bool use32BitView,
+void scanRegistryTree(const LaunchSettings& settings, const RegistryTree& tree, bool use32BitView,
                       CandidateList& list) {
   for (const Text& name : registrySubkeyNames(tree.path, use32BitView)) {
     JreVersion version;
     parseVersion(name, 0, version);
-    if (!isWithinLimits(launcher, version)) continue;
+    if (!isWithinLimits(settings, version)) continue;
     bool server = false;
-    Text home = readRegistryJavaHome(launcher, tree, name, use32BitView, server);
+    Text home = readRegistryJavaHome(settings, tree, name, use32BitView, server);
     if (home.empty()) continue;
-    list.push_back(JavaHomeCandidate{version, std::move(home), server, isFavoured(launcher, tree)});
+    list.push_back(JavaHomeCandidate{version, std::move(home), server, isFavoured(settings, tree)});
   }
 }
 
-Text readRegistryJavaHome(const JavaLauncher& launcher, const RegistryTree& tree, TextView name,
+Text readRegistryJavaHome(const LaunchSettings& settings, const RegistryTree& tree, TextView name,
                           bool use32BitView, bool& isServerVm) {
   Text home;
   // An empty text names no folder at all; it would otherwise make the probes relative to the
@@ -86,21 +86,21 @@ Text readRegistryJavaHome(const JavaLauncher& launcher, const RegistryTree& tree
   }
   if (home.back() != u'\\') home += u'\\';
   if (tree.isJdk) home += u"jre\\";
-  JvmType probeType = launcher.jvmType;
+  JvmType probeType = settings.jvmType;
   if (tree.clientForFavorServer && probeType == kJvmFavorServer) probeType = kJvmClient;
   if (findJvmLibrary(home, probeType, isServerVm).empty()) return Text();
   return home;
 }
 
-void rankCandidates(const JavaLauncher& launcher, CandidateList& list) {
+void rankCandidates(const LaunchSettings& settings, CandidateList& list) {
   std::stable_sort(list.begin(), list.end(),
-                   [&launcher](const JavaHomeCandidate& a, const JavaHomeCandidate& b) {
-                     return ranksHigher(launcher, a, b);
+                   [&settings](const JavaHomeCandidate& a, const JavaHomeCandidate& b) {
+                     return ranksHigher(settings, a, b);
                    });
 }
 
-const JavaHomeCandidate& selectCandidate(const JavaLauncher& launcher, const CandidateList& list) {
-  for (const Text& entry : launcher.preferredVersions) {
+const JavaHomeCandidate& selectCandidate(const LaunchSettings& settings, const CandidateList& list) {
+  for (const Text& entry : settings.preferredVersions) {
     JreVersion preferred;
     parseVersion(entry, 0, preferred);
     for (const JavaHomeCandidate& candidate : list) {

@@ -6,13 +6,13 @@
 
 #include <vector>
 
+#include "runtime/chosen_runtime.h"
 #include "settings/jre_version.h"
+#include "settings/launch_settings.h"
 #include "settings/runtime_choice.h"
 #include "support/text.h"
 
 namespace koru {
-
-class JavaLauncher;
 
 /// One installed runtime found in the registry.
 struct JavaHomeCandidate {
@@ -37,32 +37,33 @@ struct RegistryTree {
 extern const RegistryTree kRegistryTrees[5];
 
 /// One registry pass in the native or the 32-bit view. The 32-bit pass runs only with a paired
-/// product, and a runtime it selects sets `handOverToPairedProduct`. Answers whether a runtime
+/// product, and a runtime it selects sets `chosen.handOverToPairedProduct`. Answers whether a runtime
 /// was selected, with its Java home in `javaHome`.
-bool searchRegistryRuntimes(JavaLauncher& launcher, bool use32BitView, Text& javaHome);
+bool searchRegistryRuntimes(const LaunchSettings& settings, ChosenRuntime& chosen, bool use32BitView,
+                            Text& javaHome);
 
 /// Appends to `list` the runtimes of `tree` within the version limits that hold a usable JVM
 /// library, in the order the registry enumerates them.
-void scanRegistryTree(const JavaLauncher& launcher, const RegistryTree& tree, bool use32BitView,
+void scanRegistryTree(const LaunchSettings& settings, const RegistryTree& tree, bool use32BitView,
                       CandidateList& list);
 
 /// The Java home named by the "JavaHome" value of the version subkey `name`, or empty when the
 /// value is missing, empty or names no home with a JVM library usable for the tree's probe
 /// type. `isServerVm` is set when the library found is the server VM.
-Text readRegistryJavaHome(const JavaLauncher& launcher, const RegistryTree& tree, TextView name,
+Text readRegistryJavaHome(const LaunchSettings& settings, const RegistryTree& tree, TextView name,
                           bool use32BitView, bool& isServerVm);
 
 /// Whether "Minimum Version" <= version <= "Maximum Version"; an all-zero maximum (absent or
 /// empty) is no maximum.
-bool isWithinLimits(const JavaLauncher& launcher, const JreVersion& version);
+bool isWithinLimits(const LaunchSettings& settings, const JreVersion& version);
 
 /// Orders the list, highest rank first, keeping discovery order among equals: favoured first
 /// (only when both kinds are searched), server first (only with favor_server), then the higher
 /// version.
-void rankCandidates(const JavaLauncher& launcher, CandidateList& list);
+void rankCandidates(const LaunchSettings& settings, CandidateList& list);
 
 /// The first candidate of the ranked, non-empty list that the first satisfiable entry of
 /// "Preferred versions" asks for, else the first candidate.
-const JavaHomeCandidate& selectCandidate(const JavaLauncher& launcher, const CandidateList& list);
+const JavaHomeCandidate& selectCandidate(const LaunchSettings& settings, const CandidateList& list);
 
 }  // namespace koru

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/java_launcher.h"
 #include "platform/native_seam.h"
 #include "runtime/scratch_folder_test.h"
+#include "runtime/search_subject_test.h"
 #include "settings/launcher_settings.h"
 
 namespace koru {
@@ -62,7 +62,7 @@ class RegistrySearch : public ::testing::Test {
 
   // Reads the settings file with the "Java Runtime Environment" lines given (each
   // "Key=Value") and, when not empty, "Pair Product", the way the launcher reads it.
-  void readSettings(JavaLauncher& launcher, const std::vector<std::string>& lines,
+  void readSettings(SearchSubject& launcher, const std::vector<std::string>& lines,
                     const std::string& pairProduct = "") {
     std::string ini = "[Java Runtime Environment]\r\nMain Class=Main\r\n";
     for (const std::string& line : lines) ini += line + "\r\n";
@@ -214,10 +214,10 @@ TEST_F(RegistrySearch, SelectsByTreesLimitsRankAndPreference) {
     SCOPED_TRACE(c.name);
     seam::clearRegistry();
     install(c.runtimes);
-    JavaLauncher launcher;
+    SearchSubject launcher;
     readSettings(launcher, c.settings);
     Text home = u"untouched";
-    EXPECT_EQ(searchRegistryRuntimes(launcher, false, home), !c.expectedFolder.empty());
+    EXPECT_EQ(searchRegistryRuntimes(launcher, launcher, false, home), !c.expectedFolder.empty());
     EXPECT_EQ(home, c.expectedFolder.empty() ? Text(u"untouched")
                                              : homeOf(c.expectedFolder, c.expectedTree));
     EXPECT_FALSE(launcher.handOverToPairedProduct);
@@ -274,7 +274,7 @@ TEST_F(RegistrySearch, ReadsJavaHomeValues) {
     ASSERT_NE(registryTree, nullptr);
     Text name = u"1.6.0_" + decimalText(static_cast<int64_t>(index++));
     seam::addRegistryKey(Text(c.tree) + name, false, c.valueName, c.data);
-    JavaLauncher launcher;
+    SearchSubject launcher;
     launcher.jvmType = c.type;
     bool server = false;
     EXPECT_EQ(readRegistryJavaHome(launcher, *registryTree, name, false, server), c.expected);
@@ -290,7 +290,7 @@ TEST_F(RegistrySearch, SubkeysWithoutAHomeDropOut) {
   seam::addRegistryKey(Text(kJre) + u"1.9", false, u"JavaHome", Text(1, u'\0'));
   seam::addRegistryKey(Text(kJre) + u"1.8", false);
   seam::addRegistryKey(Text(kJre) + u"1.7", false, u"JavaHome", tree.path(u"nothing"));
-  JavaLauncher launcher;
+  SearchSubject launcher;
   readSettings(launcher, {});
   CandidateList list;
   scanRegistryTree(launcher, kRegistryTrees[1], false, list);
@@ -306,7 +306,7 @@ TEST_F(RegistrySearch, SubkeysWithoutAHomeDropOut) {
 TEST_F(RegistrySearch, FavorServerRanksServerFirst) {
   install(
       {{kJre, u"1.6.0_22", u"jre", {kClient, kServer}}, {kJdk, u"1.6.0_20", u"jdk", {kServer}}});
-  JavaLauncher launcher;
+  SearchSubject launcher;
   readSettings(launcher, {"JVM Type=favor_server"});
   CandidateList list;
   scanRegistryTree(launcher, kRegistryTrees[1], false, list);
@@ -318,7 +318,7 @@ TEST_F(RegistrySearch, FavorServerRanksServerFirst) {
   EXPECT_EQ(launcher.jvmLibraryPath, tree.path(u"jdk\\jre\\bin\\server\\jvm.dll"));
 
   // Without favor_server the newer JRE wins, and its client VM is taken.
-  JavaLauncher client;
+  SearchSubject client;
   readSettings(client, {});
   ASSERT_TRUE(client.locateJavaRuntime());
   EXPECT_EQ(client.jvmLibraryPath, tree.path(u"jre\\bin\\client\\jvm.dll"));
@@ -349,7 +349,7 @@ TEST_F(RegistrySearch, RanksStably) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    JavaLauncher launcher;
+    SearchSubject launcher;
     launcher.jvmSource.searchBothKinds = c.searchBothKinds;
     launcher.jvmType = c.type;
     CandidateList list = discovered;
@@ -407,7 +407,7 @@ TEST_F(RegistrySearch, SearchesThe32BitViewOnlyForAPairedProduct) {
     SCOPED_TRACE(c.name);
     seam::clearRegistry();
     install(c.runtimes);
-    JavaLauncher launcher;
+    SearchSubject launcher;
     readSettings(launcher, c.settings, c.pairProduct);
     EXPECT_EQ(launcher.locateJavaRuntime(), !c.expectedFolder.empty());
     EXPECT_EQ(launcher.jvmLibraryPath, c.expectedFolder.empty()
@@ -422,7 +422,7 @@ TEST_F(RegistrySearch, SearchesThe32BitViewOnlyForAPairedProduct) {
 TEST_F(RegistrySearch, ComesAfterJrePathAndThePrivateFolder) {
   install({{kJre, u"1.8", u"registry"}});
   tree.write(u"configured\\bin\\client\\jvm.dll");
-  JavaLauncher configured;
+  SearchSubject configured;
   readSettings(configured, {"Minimum Version=1.9"});
   configured.jrePath = tree.path(u"configured");
   ASSERT_TRUE(configured.locateJavaRuntime());
@@ -430,7 +430,7 @@ TEST_F(RegistrySearch, ComesAfterJrePathAndThePrivateFolder) {
 
   tree.write(u"app\\bin\\java.dll");
   tree.write(u"app\\bin\\client\\jvm.dll");
-  JavaLauncher privateFolder;
+  SearchSubject privateFolder;
   readSettings(privateFolder, {});
   ASSERT_TRUE(privateFolder.locateJavaRuntime());
   EXPECT_EQ(privateFolder.jvmLibraryPath, tree.path(u"app\\bin\\client\\jvm.dll"));

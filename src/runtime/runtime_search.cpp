@@ -1,6 +1,5 @@
 #include "runtime/runtime_search.h"
 
-#include "launcher/java_launcher.h"
 #include "platform/error_line.h"
 #include "platform/platform.h"
 #include "runtime/java_home.h"
@@ -18,9 +17,9 @@ namespace {
 
 // A library named by "JRE Path" or chosen by the user may be a 32-bit one, which only the
 // paired product can host; without a paired product the launcher tries it itself.
-void settleHandOver(JavaLauncher& launcher) {
-  launcher.handOverToPairedProduct =
-      !launcher.pairProduct.empty() && isX86Image(launcher.jvmLibraryPath);
+void settleHandOver(const LaunchSettings& settings, ChosenRuntime& chosen) {
+  chosen.handOverToPairedProduct =
+      !settings.pairProduct.empty() && isX86Image(chosen.jvmLibraryPath);
 }
 
 void writeJrePath(TextView folder, const Text& settingsFile) {
@@ -41,28 +40,28 @@ Text findPrivateJavaHome() {
   return Text();
 }
 
-void storeChosenJrePath(const JavaLauncher& launcher, TextView folder) {
+void storeChosenJrePath(const LaunchSettings& settings, TextView folder) {
   Text pairedFile;
-  if (!pairedSettingsFilePath(launcher, pairedFile)) return;
-  if (isWindowsNt() && !launcher.serviceMode) {
-    writeJrePath(folder, ownPerUserSettingsFilePath(launcher, true));
-    writeJrePath(folder, pairedPerUserSettingsFilePath(launcher));
+  if (!pairedSettingsFilePath(settings, pairedFile)) return;
+  if (isWindowsNt() && !settings.serviceMode) {
+    writeJrePath(folder, ownPerUserSettingsFilePath(settings, true));
+    writeJrePath(folder, pairedPerUserSettingsFilePath(settings));
   } else {
     writeJrePath(folder, pairedFile);
   }
 }
 
-bool JavaLauncher::locateJavaRuntime() {
-  jvmLibraryPath.clear();
-  handOverToPairedProduct = false;
+bool locateJavaRuntime(const LaunchSettings& settings, ChosenRuntime& chosen) {
+  chosen.jvmLibraryPath.clear();
+  chosen.handOverToPairedProduct = false;
   // Which VM a home offered does not matter to the search itself.
   bool server = false;
 
   // "JRE Path" names the Java home itself; a relative one stays relative to the current folder.
-  if (!jrePath.empty()) {
-    jvmLibraryPath = findJvmLibrary(withTrailingBackslash(jrePath), jvmType, server);
-    if (!jvmLibraryPath.empty()) {
-      settleHandOver(*this);
+  if (!settings.jrePath.empty()) {
+    chosen.jvmLibraryPath = findJvmLibrary(withTrailingBackslash(settings.jrePath), settings.jvmType, server);
+    if (!chosen.jvmLibraryPath.empty()) {
+      settleHandOver(settings, chosen);
       return true;
     }
   }
@@ -70,26 +69,26 @@ bool JavaLauncher::locateJavaRuntime() {
   // A runtime shipped beside the executable is always hosted in this process.
   Text privateHome = findPrivateJavaHome();
   if (!privateHome.empty()) {
-    jvmLibraryPath = findJvmLibrary(privateHome, jvmType, server);
-    if (!jvmLibraryPath.empty()) return true;
+    chosen.jvmLibraryPath = findJvmLibrary(privateHome, settings.jvmType, server);
+    if (!chosen.jvmLibraryPath.empty()) return true;
   }
 
   // The installed runtimes: the native registry view first, then, for a paired product, the
   // 32-bit view, whose runtime the paired product runs (the pass sets the hand-over mark).
   Text registryHome;
-  if (searchRegistryRuntimes(*this, false, registryHome) ||
-      searchRegistryRuntimes(*this, true, registryHome)) {
-    jvmLibraryPath = findJvmLibrary(registryHome, jvmType, server);
-    if (!jvmLibraryPath.empty()) return true;
+  if (searchRegistryRuntimes(settings, chosen, false, registryHome) ||
+      searchRegistryRuntimes(settings, chosen, true, registryHome)) {
+    chosen.jvmLibraryPath = findJvmLibrary(registryHome, settings.jvmType, server);
+    if (!chosen.jvmLibraryPath.empty()) return true;
   }
 
   // Only when those trees hold nothing acceptable: the runtimes that today's installers
   // register, then JAVA_HOME.
   bool modernHandOver = false;
-  if (searchModernRuntimes(*this, registryHome, modernHandOver)) {
-    jvmLibraryPath = findJvmLibrary(registryHome, jvmType, server);
-    if (!jvmLibraryPath.empty()) {
-      handOverToPairedProduct = modernHandOver;
+  if (searchModernRuntimes(settings, registryHome, modernHandOver)) {
+    chosen.jvmLibraryPath = findJvmLibrary(registryHome, settings.jvmType, server);
+    if (!chosen.jvmLibraryPath.empty()) {
+      chosen.handOverToPairedProduct = modernHandOver;
       return true;
     }
   }
@@ -97,18 +96,18 @@ bool JavaLauncher::locateJavaRuntime() {
   // Nothing found: the user may pick an installed runtime. Cancel ends the search without a
   // runtime and writes nothing. Where no dialog can appear (no desktop, a service) the user
   // still learns what is missing and where to get it, on the console.
-  Text message = jreNotFoundMessage(jvmType, minimumVersion, maximumVersion);
-  Text address = downloadAddress(downloadUrl);
+  Text message = jreNotFoundMessage(settings.jvmType, settings.minimumVersion, settings.maximumVersion);
+  Text address = downloadAddress(settings.downloadUrl);
   PickedRuntime picked;
-  DialogAnswer answer = serviceMode ? DialogAnswer::notShown
-                                    : askForJavaRuntime(message, address, jvmType, picked);
+  DialogAnswer answer = settings.serviceMode ? DialogAnswer::notShown
+                                    : askForJavaRuntime(message, address, settings.jvmType, picked);
   if (answer == DialogAnswer::notShown) reportError(jreNotFoundLine(message, address));
   if (answer != DialogAnswer::confirmed) return false;
   // The hand-over test also clears a mark the 32-bit registry pass left for a runtime whose
   // home offered no library.
-  jvmLibraryPath = picked.jvmLibraryPath;
-  settleHandOver(*this);
-  storeChosenJrePath(*this, picked.folder);
+  chosen.jvmLibraryPath = picked.jvmLibraryPath;
+  settleHandOver(settings, chosen);
+  storeChosenJrePath(settings, picked.folder);
   return true;
 }
 

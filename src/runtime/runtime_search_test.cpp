@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "launcher/java_launcher.h"
 #include "platform/native_seam.h"
 #include "platform/platform.h"
 #include "runtime/scratch_folder_test.h"
+#include "runtime/search_subject_test.h"
 
 namespace koru {
 namespace {
@@ -126,7 +126,7 @@ TEST_F(RuntimeSearch, TakesJrePathThenThePrivateFolder) {
     caseTree.makeFolder(u"app");
     for (TextView file : c.files) caseTree.write(file, peImage(kMachineX64));
 
-    JavaLauncher launcher;
+    SearchSubject launcher;
     launcher.jvmType = c.type;
     if (!c.jrePath.empty()) launcher.jrePath = caseTree.root() + Text(c.jrePath);
     // The version limits concern registry runtimes only.
@@ -145,7 +145,7 @@ TEST_F(RuntimeSearch, TakesJrePathThenThePrivateFolder) {
 TEST_F(RuntimeSearch, RelativeJrePathStaysRelative) {
   writeFiles({u"jre\\bin\\client\\jvm.dll"}, {u"jre\\bin\\client\\jvm.dll"});
   ASSERT_TRUE(setCurrentFolder(tree.root()));
-  JavaLauncher launcher;
+  SearchSubject launcher;
   launcher.jrePath = u"jre";
   launcher.pairProduct = u"koru32.exe";
   EXPECT_TRUE(launcher.locateJavaRuntime());
@@ -179,7 +179,7 @@ TEST_F(RuntimeSearch, HandsOverOnlyAnX86LibraryFromJrePathWithAPairedProduct) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.jrePath) + " / " + toUtf8(c.pairProduct));
-    JavaLauncher launcher;
+    SearchSubject launcher;
     if (!c.jrePath.empty()) launcher.jrePath = tree.root() + Text(c.jrePath);
     launcher.pairProduct = Text(c.pairProduct);
     launcher.handOverToPairedProduct = !c.handOver;
@@ -228,7 +228,7 @@ TEST_F(RuntimeSearch, ModernRuntimesOnlyAfterTheJava8EraTrees) {
       addKey(u"Software\\Eclipse Adoptium\\JDK\\21.0.1.12\\hotspot\\MSI", u"Path", u"jdk21");
     }
     if (c.x86) addKey(u"Software\\Azul Systems\\Zulu 32-bit\\zulu-17", u"InstallationPath", u"zulu32");
-    JavaLauncher launcher;
+    SearchSubject launcher;
     launcher.minimumVersion = c.minimum;
     launcher.pairProduct = Text(c.pairProduct);
     launcher.handOverToPairedProduct = !c.handOver;
@@ -264,7 +264,7 @@ TEST_F(RuntimeSearch, WithoutADialogTheConsoleNamesTheRuntimeAndTheAddress) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    JavaLauncher launcher;
+    SearchSubject launcher;
     launcher.jvmType = c.type;
     launcher.minimumVersion = c.minimum;
     launcher.downloadUrl = Text(c.downloadUrl);
@@ -328,7 +328,7 @@ TEST_F(RuntimeSearch, StoresTheChosenFolderWhereTheNextStartReadsIt) {
     seam::setModulePath(c.modulePathFails ? Text() : caseTree.root() + u"app\\koru.exe");
     seam::setWindowsNt(c.nt);
 
-    JavaLauncher launcher;
+    SearchSubject launcher;
     launcher.productName = u"Prod";
     launcher.productCode = u"{42}";
     launcher.serviceMode = c.service;
