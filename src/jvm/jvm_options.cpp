@@ -1,7 +1,6 @@
 #include "jvm/jvm_options.h"
 
 #include "jvm/memory_options.h"
-#include "launcher/command_line.h"
 #include "launcher/java_launcher.h"
 #include "platform/error_line.h"
 #include "platform/platform.h"

@@ -90,6 +90,10 @@ class NarrowText {
   std::vector<char> bytes_;
 };
 
+/// Cuts text into tokens at blanks (U+0020 only); a token that begins with a double quote runs
+/// to the next double quote (or the end) and loses both quotes. No escape character exists.
+TextList splitArguments(TextView text);
+
 /// UTF-8 <-> UTF-16 for the packer, the tests and the native stand-in of the platform seam
 /// (utf8.cpp; not part of the launcher).
 std::string toUtf8(TextView text);

@@ -52,6 +52,30 @@ TEST(EqualsIgnoreCase, FoldsAsciiLettersOnly) {
   EXPECT_FALSE(equalsIgnoreCase(u"yes ", u"yes"));
 }
 
+TEST(SplitArguments, CutsAtBlanksAndQuotes) {
+  struct Case {
+    TextView text;
+    TextList tokens;
+  };
+  const Case cases[] = {
+      {u"", {}},
+      {u"a \"b c\" d", {u"a", u"b c", u"d"}},
+      {u"\"\" x", {u"", u"x"}},
+      {u"-Dx=\"a b\"", {u"-Dx=\"a", u"b\""}},
+      {u"\"abc\"def", {u"abc", u"def"}},
+      {u"\"abc", {u"abc"}},
+      {u"x \"", {u"x", u""}},
+      {u"a\tb", {u"a\tb"}},
+      {u"\"C:\\dir\\\" x", {u"C:\\dir\\", u"x"}},
+      {u" a", {u"", u"a"}},
+      {u"a   b  ", {u"a", u"b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.text));
+    EXPECT_EQ(splitArguments(c.text), c.tokens);
+  }
+}
+
 TEST(Messages, KeepTheirTextsWordForWord) {
   EXPECT_EQ(loadMessage(210), u"Main class was not specified in INI file.");
   EXPECT_NE(loadMessage(206).find(u"Please  download and install a JRE with a server JVM (%s)"),

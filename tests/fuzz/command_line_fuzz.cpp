@@ -1,9 +1,9 @@
 // The command line as the starting process wrote it: cut into the program name and the
 // arguments for main.
 #include "fuzz_input.h"
-#include "launcher/command_line.h"
 #include "launcher/java_launcher.h"
 #include "platform/native_seam.h"
+#include "support/text.h"
 
 using namespace koru;
 

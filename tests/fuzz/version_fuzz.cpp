@@ -1,7 +1,7 @@
 // Version texts from the settings ("Minimum Version", "Preferred versions") and from the
 // registry's key names: read, ordered, matched and written back.
 #include "fuzz_input.h"
-#include "runtime/jre_version.h"
+#include "settings/jre_version.h"
 
 using namespace koru;
 
