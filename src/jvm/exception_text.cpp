@@ -57,7 +57,7 @@ Text renderStackTrace(jthrowable throwable, JNIEnv* env) {
 
 }  // namespace
 
-Text exceptionText(JavaLauncher&, jthrowable throwable, JNIEnv* env) {
+Text exceptionText(jthrowable throwable, JNIEnv* env) {
   if (throwable == nullptr) return Text();
   // Only a few JNI functions may be called while an exception is pending: the exception from
   // main is set aside for the rendering and pending again afterwards for the steps that follow.
@@ -70,10 +70,10 @@ Text exceptionText(JavaLauncher&, jthrowable throwable, JNIEnv* env) {
   return text;
 }
 
-StopDecision stopDecision(JavaLauncher& launcher, jthrowable throwable, JNIEnv* env) {
+StopDecision stopDecision(jthrowable throwable, JNIEnv* env) {
   // The launcher shows no stack trace of its own and never ends the run here: the uncaught
   // exception is printed by the JVM when the thread detaches.
-  exceptionText(launcher, throwable, env);
+  exceptionText(throwable, env);
   return StopDecision::carryOn;
 }
 

@@ -7,15 +7,13 @@
 
 namespace koru {
 
-class JavaLauncher;
-
 /// The stack trace of `throwable` as printStackTrace prints it, or empty text when any step
 /// fails. A pending exception is cleared for the rendering and pending again afterwards.
-Text exceptionText(JavaLauncher& launcher, jthrowable throwable, JNIEnv* env);
+Text exceptionText(jthrowable throwable, JNIEnv* env);
 
 enum class StopDecision { stop, carryOn };
 
 /// What to do after main ended with `throwable` while "Failure Check" is on.
-StopDecision stopDecision(JavaLauncher& launcher, jthrowable throwable, JNIEnv* env);
+StopDecision stopDecision(jthrowable throwable, JNIEnv* env);
 
 }  // namespace koru

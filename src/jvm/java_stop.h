@@ -2,13 +2,14 @@
 // of the caller's own.
 #pragma once
 
+#include "jvm/jvm_session.h"
+#include "settings/launch_settings.h"
+
 namespace koru {
 
-class JavaLauncher;
-
-/// Attaches the calling thread to the launcher's JVM, calls the main class's static stop()
+/// Attaches the calling thread to the session's JVM, calls the main class's static stop()
 /// when it has one, describes an exception it leaves, and detaches again (except with IBM
 /// runtimes accepted, whose threads end attached). Does nothing without a JVM.
-void callJavaStop(JavaLauncher& launcher);
+void callJavaStop(const LaunchSettings& settings, JvmSession& session);
 
 }  // namespace koru

@@ -1,7 +1,6 @@
 #include "jvm/jvm_environment.h"
 
 #include "jvm/jvm_options.h"
-#include "launcher/java_launcher.h"
 #include "platform/platform.h"
 #include "settings/settings_paths.h"
 #include "support/paths.h"
@@ -21,31 +20,32 @@ Text expandedFolderList(TextView setting) {
 
 }  // namespace
 
-void prepareEnvironment(JavaLauncher& launcher) {
-  publishJvmLocation(launcher.jvmLibraryPath);
+void prepareEnvironment(LaunchSettings& settings, const ChosenRuntime& runtime,
+                        JvmInvocation& invocation) {
+  publishJvmLocation(runtime.jvmLibraryPath);
 
   // Only the texts from the settings are expanded: the previous Path and the folders derived
   // from real paths are put in literally, so a folder name holding '%' stays intact and a Path
   // too long to expand is never replaced by the unexpanded reference.
   const Text previousPath = environmentVariable(u"Path");
 
-  if (!launcher.libraryPath.empty()) {
-    Text value = expandedFolderList(launcher.libraryPath);
+  if (!settings.libraryPath.empty()) {
+    Text value = expandedFolderList(settings.libraryPath);
     Text executable;
     if (modulePath(executable)) value += folderWithSeparator(executable);
     value += u";.";
     if (!previousPath.empty()) value += u";" + previousPath;
-    value += u";" + runtimeHomeFolder(launcher.jvmLibraryPath) + u"lib";
-    launcher.libraryPath = value;
+    value += u";" + runtimeHomeFolder(runtime.jvmLibraryPath) + u"lib";
+    settings.libraryPath = value;
     // Option assembly follows this step, so this option is the first one the JVM sees.
-    launcher.jvmOptions.insert(launcher.jvmOptions.begin(), toNarrow(u"-Djava.library.path=" + value));
+    invocation.jvmOptions.insert(invocation.jvmOptions.begin(), toNarrow(u"-Djava.library.path=" + value));
   }
 
   // The runtime's bin folder always ends the Path, after "System Path" and the previous Path.
   Text path;
-  if (!launcher.systemPath.empty()) path = expandedFolderList(launcher.systemPath);
+  if (!settings.systemPath.empty()) path = expandedFolderList(settings.systemPath);
   if (!previousPath.empty()) path += previousPath + u";";
-  path += stripPathComponents(launcher.jvmLibraryPath, 2);
+  path += stripPathComponents(runtime.jvmLibraryPath, 2);
   setEnvironmentVariable(u"Path", path);
 }
 

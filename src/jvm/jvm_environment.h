@@ -2,17 +2,20 @@
 // java.library.path.
 #pragma once
 
+#include "jvm/jvm_options.h"
+#include "runtime/chosen_runtime.h"
+#include "settings/launch_settings.h"
 #include "support/text.h"
 
 namespace koru {
-
-class JavaLauncher;
 
 /// Publishes the runtime location, adds "-Djava.library.path=" as the first JVM option when
 /// "Library Path" is set, and puts the runtime's bin folder at the end of Path. Environment
 /// references are expanded in "Library Path" and "System Path" only; the previous Path and the
 /// folders derived from real paths go in as they are.
-void prepareEnvironment(JavaLauncher& launcher);
+/// The composed library path replaces "Library Path" in `settings`.
+void prepareEnvironment(LaunchSettings& settings, const ChosenRuntime& runtime,
+                        JvmInvocation& invocation);
 
 /// Sets KORU_JVM_PATH to the library path and KORU_JVM_HOME to its Java home.
 void publishJvmLocation(TextView jvmLibraryPath);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "launcher/java_launcher.h"
+#include "jvm/launch_parts_test.h"
 #include "platform/native_seam.h"
 #include "platform/platform.h"
 
@@ -25,7 +25,7 @@ class EnvironmentTest : public ::testing::Test {
       unsetenv(name);
     }
   }
-  JavaLauncher launcher_;
+  LaunchParts launcher_;
 };
 
 TEST(PublishJvmLocation, DerivesTheJavaHomeFromTheLibraryPath) {
@@ -68,11 +68,11 @@ TEST_F(EnvironmentTest, ComposesTheLibraryPathAsTheFirstOption) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.setting));
-    JavaLauncher launcher;
+    LaunchParts launcher;
     launcher.jvmLibraryPath = launcher_.jvmLibraryPath;
     launcher.libraryPath = Text(c.setting);
     launcher.jvmOptions = {"-Dother"};
-    prepareEnvironment(launcher);
+    prepareEnvironment(launcher, launcher, launcher);
     EXPECT_EQ(toUtf8(launcher.libraryPath), c.value);
     EXPECT_EQ(launcher.jvmOptions, (JvmOptionList{std::string("-Djava.library.path=") + c.value, "-Dother"}));
     setenv("Path", "P0", 1);
@@ -80,7 +80,7 @@ TEST_F(EnvironmentTest, ComposesTheLibraryPathAsTheFirstOption) {
 }
 
 TEST_F(EnvironmentTest, AddsNoLibraryPathOptionWithoutTheSetting) {
-  prepareEnvironment(launcher_);
+  prepareEnvironment(launcher_, launcher_, launcher_);
   EXPECT_TRUE(launcher_.jvmOptions.empty());
   EXPECT_TRUE(launcher_.libraryPath.empty());
   EXPECT_EQ(variable(u"KORU_JVM_PATH"), "C:\\J\\bin\\server\\jvm.dll");
@@ -103,7 +103,7 @@ TEST_F(EnvironmentTest, EndsPathWithTheRuntimeBinFolder) {
     SCOPED_TRACE(toUtf8(c.systemPath));
     setenv("Path", "P0", 1);
     launcher_.systemPath = Text(c.systemPath);
-    prepareEnvironment(launcher_);
+    prepareEnvironment(launcher_, launcher_, launcher_);
     EXPECT_EQ(variable(u"Path"), c.path);
   }
 }
@@ -114,7 +114,7 @@ TEST_F(EnvironmentTest, PutsThePreviousPathAndRealFoldersInLiterally) {
   setenv("Path", "C:\\a%KORU_TEST_ROOT%b", 1);
   launcher_.jvmLibraryPath = u"C:\\%KORU_TEST_ROOT%\\bin\\server\\jvm.dll";
   launcher_.libraryPath = u"C:\\native";
-  prepareEnvironment(launcher_);
+  prepareEnvironment(launcher_, launcher_, launcher_);
   EXPECT_EQ(variable(u"Path"), "C:\\a%KORU_TEST_ROOT%b;C:\\%KORU_TEST_ROOT%\\bin");
   EXPECT_EQ(toUtf8(launcher_.libraryPath),
             "C:\\native;C:\\App\\;.;C:\\a%KORU_TEST_ROOT%b;C:\\%KORU_TEST_ROOT%\\lib");
@@ -124,7 +124,7 @@ TEST_F(EnvironmentTest, LeavesOutAPathThatIsNotSet) {
   unsetenv("Path");
   launcher_.systemPath = u"C:\\tools";
   launcher_.libraryPath = u"C:\\native";
-  prepareEnvironment(launcher_);
+  prepareEnvironment(launcher_, launcher_, launcher_);
   EXPECT_EQ(variable(u"Path"), "C:\\tools;C:\\J\\bin");
   EXPECT_EQ(toUtf8(launcher_.libraryPath), "C:\\native;C:\\App\\;.;C:\\J\\lib");
 }
@@ -133,7 +133,7 @@ TEST_F(EnvironmentTest, LeavesOutTheExecutableFolderWhenItCannotBeRead) {
   seam::setModulePath(u"");
   launcher_.libraryPath = u"C:\\native";
   testing::internal::CaptureStdout();
-  prepareEnvironment(launcher_);
+  prepareEnvironment(launcher_, launcher_, launcher_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Error: Windows exception: failed to get the module path (errno = 5).\n \n");
   EXPECT_EQ(toUtf8(launcher_.libraryPath), "C:\\native;;.;P0;C:\\J\\lib");

@@ -7,13 +7,13 @@
 #include "jvm/jni_util.h"
 #include "jvm/jvm_exit_listener.h"
 #include "jvm/redirect.h"
-#include "launcher/java_launcher.h"
-#include "launcher/single_instance.h"
 #include "platform/error_line.h"
 #include "platform/platform.h"
 #include "support/messages.h"
 
 namespace koru {
+
+JvmSession* currentJvmSession = nullptr;
 
 namespace {
 
@@ -56,11 +56,11 @@ Text creationFailureReason(jint result) {
   }
 }
 
-void redirectAfterCreation(JavaLauncher& launcher, TextView path, StandardStream stream) {
+void redirectAfterCreation(JNIEnv* env, TextView path, StandardStream stream) {
   if (path.empty()) return;
   // A stream that cannot be redirected stays where it was; the JVM still starts.
-  if (!redirectStandardStream(launcher, path, stream) && launcher.jniEnv->ExceptionCheck()) {
-    launcher.jniEnv->ExceptionDescribe();
+  if (!redirectStandardStream(env, path, stream) && env->ExceptionCheck()) {
+    env->ExceptionDescribe();
   }
 }
 
@@ -79,11 +79,11 @@ bool isPendingNoSuchMethodError(JNIEnv* env) {
 
 // Finds the main class and calls main; false on every failure, after reporting it. The caller
 // detaches the thread whatever this answers.
-bool callMain(JavaLauncher& launcher) {
-  JNIEnv* env = launcher.jniEnv;
-  LocalRef<jstring> nameString(env, newJavaString(env, launcher.mainClassName));
+bool callMain(JvmRun run) {
+  JNIEnv* env = run.session.jniEnv;
+  LocalRef<jstring> nameString(env, newJavaString(env, run.settings.mainClassName));
   if (!nameString) {
-    reportFormattedError(loadMessage(kMainClassLoadFailed), {launcher.mainClassName});
+    reportFormattedError(loadMessage(kMainClassLoadFailed), {run.settings.mainClassName});
     return false;
   }
   bool charactersRead = false;
@@ -91,7 +91,7 @@ bool callMain(JavaLauncher& launcher) {
   if (!mainClass) {
     env->ExceptionDescribe();
     // Without the name's characters there was no lookup, so no class to call missing.
-    if (charactersRead) reportFormattedError(loadMessage(kMainClassNotFound), {launcher.mainClassName});
+    if (charactersRead) reportFormattedError(loadMessage(kMainClassNotFound), {run.settings.mainClassName});
     return false;
   }
   jmethodID mainMethod = env->GetStaticMethodID(mainClass.get(), "main", "([Ljava/lang/String;)V");
@@ -107,21 +107,21 @@ bool callMain(JavaLauncher& launcher) {
     }
     return false;
   }
-  LocalRef<jobjectArray> arguments(env, newJavaStringArray(env, launcher.arguments));
+  LocalRef<jobjectArray> arguments(env, newJavaStringArray(env, run.invocation.arguments));
   if (!arguments) {
     env->ExceptionDescribe();
     return false;
   }
   // From here on other threads may call into the JVM: the main class exists.
-  signalInstanceReady(launcher);
+  if (run.session.mainClassFound) run.session.mainClassFound(run.session.mainClassFoundContext);
 
   env->CallStaticVoidMethod(mainClass.get(), mainMethod, arguments.get());
 
   // An uncaught exception alone does not fail the run: the JVM prints it when the thread
   // detaches, as it does for any thread that ends with one.
   LocalRef<jthrowable> thrown(env, env->ExceptionOccurred());
-  if (thrown && launcher.failureCheck &&
-      stopDecision(launcher, thrown.get(), env) == StopDecision::stop) {
+  if (thrown && run.settings.failureCheck &&
+      stopDecision(thrown.get(), env) == StopDecision::stop) {
     env->ExceptionDescribe();
     callSystemExit(env);
   }
@@ -130,59 +130,62 @@ bool callMain(JavaLauncher& launcher) {
 
 }  // namespace
 
-bool loadJvmLibrary(JavaLauncher& launcher) {
+bool loadJvmLibrary(const ChosenRuntime& runtime, JvmSession& session) {
   uint32_t error = 0;
   // The JVM library stays loaded for the life of the process.
-  void* library = loadLibrary(launcher.jvmLibraryPath, error);
+  void* library = loadLibrary(runtime.jvmLibraryPath, error);
   if (library == nullptr) {
-    reportFormattedError(loadMessage(kJvmLibraryLoadFailed), {launcher.jvmLibraryPath, error});
+    reportFormattedError(loadMessage(kJvmLibraryLoadFailed), {runtime.jvmLibraryPath, error});
     return false;
   }
-  launcher.createJavaVmEntry = libraryEntry(library, "JNI_CreateJavaVM", error);
-  if (launcher.createJavaVmEntry == nullptr) {
+  session.createJavaVmEntry = libraryEntry(library, "JNI_CreateJavaVM", error);
+  if (session.createJavaVmEntry == nullptr) {
     reportFormattedError(loadMessage(kWindowsException), {loadMessage(kCreateJavaVmMissing), error});
     return false;
   }
-  launcher.defaultInitArgsEntry = libraryEntry(library, "JNI_GetDefaultJavaVMInitArgs", error);
-  if (launcher.defaultInitArgsEntry == nullptr) {
+  session.defaultInitArgsEntry = libraryEntry(library, "JNI_GetDefaultJavaVMInitArgs", error);
+  if (session.defaultInitArgsEntry == nullptr) {
     reportFormattedError(loadMessage(kWindowsException), {loadMessage(kCreateJavaVmMissing), error});
     return false;
   }
   return true;
 }
 
-uint64_t defaultJavaStackSize(JavaLauncher& launcher) {
-  if (launcher.defaultInitArgsEntry == nullptr) return 0;
+uint64_t defaultJavaStackSize(const JvmSession& session) {
+  if (session.defaultInitArgsEntry == nullptr) return 0;
   JDK1_1InitArgs arguments{};
   arguments.version = JNI_VERSION_1_1;
   // Only the stack size is of interest; the answer says nothing about it.
-  reinterpret_cast<DefaultInitArgsFunction>(launcher.defaultInitArgsEntry)(&arguments);
+  reinterpret_cast<DefaultInitArgsFunction>(session.defaultInitArgsEntry)(&arguments);
   return arguments.javaStackSize > 0 ? static_cast<uint64_t>(arguments.javaStackSize) : 0;
 }
 
-uint32_t runJavaMainThread(JavaLauncher& launcher) {
-  if (launcher.threadStackSize == 0) launcher.threadStackSize = defaultJavaStackSize(launcher);
+uint32_t runJavaMainThread(JvmRun run) {
+  uint64_t& stackSize = run.invocation.threadStackSize;
+  if (stackSize == 0) stackSize = defaultJavaStackSize(run.session);
   uint32_t exitCode = 1;
-  if (!runThreadAndWait(launcher.threadStackSize, javaMainThreadProc, &launcher, exitCode)) {
-    return javaMainThreadProc(&launcher);
+  // The thread ends before this returns, so it may use `run` where it lies.
+  if (!runThreadAndWait(stackSize, javaMainThreadProc, &run, exitCode)) {
+    return javaMainThreadProc(&run);
   }
   return exitCode;
 }
 
-uint32_t javaMainThreadProc(void* launcher) {
-  if (launcher == nullptr) return 1;
-  JavaLauncher& javaLauncher = *static_cast<JavaLauncher*>(launcher);
-  if (!createJvm(javaLauncher)) return 1;
-  return invokeMain(javaLauncher) ? 0 : 1;
+uint32_t javaMainThreadProc(void* run) {
+  if (run == nullptr) return 1;
+  JvmRun& javaRun = *static_cast<JvmRun*>(run);
+  if (!createJvm(javaRun)) return 1;
+  return invokeMain(javaRun) ? 0 : 1;
 }
 
-bool createJvm(JavaLauncher& launcher) {
+bool createJvm(JvmRun run) {
+  JvmSession& session = run.session;
   char abortName[] = "abort";
   char exitName[] = "exit";
   // The option strings stay owned by jvmOptions; only the array is built here.
   std::vector<JavaVMOption> options;
-  options.reserve(launcher.jvmOptions.size() + 2);
-  for (NarrowText& option : launcher.jvmOptions) options.push_back({option.data(), nullptr});
+  options.reserve(run.invocation.jvmOptions.size() + 2);
+  for (NarrowText& option : run.invocation.jvmOptions) options.push_back({option.data(), nullptr});
   options.push_back({abortName, reinterpret_cast<void*>(&jvmAbortHook)});
   options.push_back({exitName, reinterpret_cast<void*>(&jvmExitHook)});
 
@@ -194,51 +197,52 @@ bool createJvm(JavaLauncher& launcher) {
 
   JavaVM* vm = nullptr;
   void* env = nullptr;
-  jint result = reinterpret_cast<CreateJavaVmFunction>(launcher.createJavaVmEntry)(&vm, &env, &arguments);
+  jint result = reinterpret_cast<CreateJavaVmFunction>(session.createJavaVmEntry)(&vm, &env, &arguments);
   if (result != JNI_OK) {
     reportFormattedError(loadMessage(kJniExceptionReason),
                          {loadMessage(kCreateJvmFailed), creationFailureReason(result)});
     return false;
   }
-  launcher.jniEnv = static_cast<JNIEnv*>(env);
+  session.jniEnv = static_cast<JNIEnv*>(env);
   // A service stop request may be waiting on another thread for the JVM to exist.
-  launcher.javaVm.store(vm);
-  if (launcher.exitListener != nullptr) launcher.exitListener->onJvmCreated();
+  session.javaVm.store(vm);
+  if (session.exitListener != nullptr) session.exitListener->onJvmCreated();
 
-  redirectAfterCreation(launcher, launcher.outputFile, StandardStream::output);
-  redirectAfterCreation(launcher, launcher.errorFile, StandardStream::error);
+  redirectAfterCreation(session.jniEnv, run.invocation.outputFile, StandardStream::output);
+  redirectAfterCreation(session.jniEnv, run.invocation.errorFile, StandardStream::error);
   return true;
 }
 
-bool invokeMain(JavaLauncher& launcher) {
-  bool called = callMain(launcher);
-  if (launcher.vmProvider.acceptsIbm()) {
+bool invokeMain(JvmRun run) {
+  JvmSession& session = run.session;
+  bool called = callMain(run);
+  if (run.settings.vmProvider.acceptsIbm()) {
     // IBM runtimes must not see the Java main thread detach. Instead this thread ends the JVM
     // itself: DestroyJavaVM on an attached thread waits until the program's other non-daemon
     // threads have ended, as the teardown's call would, so the run ends when the program does
     // rather than never. An exception that main left is printed first, as a detach would print
     // it; the JVM's own end would drop it silently. The teardown then finds no JVM to destroy.
-    if (launcher.jniEnv->ExceptionCheck()) launcher.jniEnv->ExceptionDescribe();
-    launcher.javaVm.load()->DestroyJavaVM();
-    launcher.javaVm.store(nullptr);
-    launcher.jniEnv = nullptr;
+    if (session.jniEnv->ExceptionCheck()) session.jniEnv->ExceptionDescribe();
+    session.javaVm.load()->DestroyJavaVM();
+    session.javaVm.store(nullptr);
+    session.jniEnv = nullptr;
     return called;
   }
   // Detach on every path, failures included: a thread that ends while still attached keeps
   // DestroyJavaVM waiting for it forever.
-  bool detached = launcher.javaVm.load()->DetachCurrentThread() == JNI_OK;
-  launcher.jniEnv = nullptr;
+  bool detached = session.javaVm.load()->DetachCurrentThread() == JNI_OK;
+  session.jniEnv = nullptr;
   return called && detached;
 }
 
 void JNICALL jvmExitHook(jint code) {
-  JavaLauncher* launcher = currentLauncher;
-  if (launcher != nullptr && launcher->exitListener != nullptr) launcher->exitListener->onJvmExit(code);
+  JvmSession* session = currentJvmSession;
+  if (session != nullptr && session->exitListener != nullptr) session->exitListener->onJvmExit(code);
 }
 
 void JNICALL jvmAbortHook() {
-  JavaLauncher* launcher = currentLauncher;
-  if (launcher != nullptr && launcher->exitListener != nullptr) launcher->exitListener->onJvmAbort();
+  JvmSession* session = currentJvmSession;
+  if (session != nullptr && session->exitListener != nullptr) session->exitListener->onJvmAbort();
 }
 
 }  // namespace koru

@@ -1,7 +1,6 @@
 #include "jvm/jvm_options.h"
 
 #include "jvm/memory_options.h"
-#include "launcher/java_launcher.h"
 #include "platform/error_line.h"
 #include "platform/platform.h"
 #include "settings/launcher_settings.h"
@@ -55,7 +54,7 @@ Text buildClassPath(TextView setting) {
 
 }  // namespace
 
-bool assembleJvmOptions(JavaLauncher& launcher) {
+bool assembleJvmOptions(JvmInvocation& invocation) {
   Text settingsPath;
   if (!settingsFilePath(settingsPath)) return false;
   LayeredSettings settings(settingsPath);
@@ -78,27 +77,27 @@ bool assembleJvmOptions(JavaLauncher& launcher) {
 
   // The class path pieces were expanded one by one; the names the file system returned and the
   // executable's path are taken literally, so the class path option is not expanded again.
-  launcher.jvmOptions.push_back(toNarrow(u"-Djava.class.path=" + classPath));
+  invocation.jvmOptions.push_back(toNarrow(u"-Djava.class.path=" + classPath));
   TextList parameters;
   splitVmParameters(readSetting(settings, kSectionRuntime, u"Virtual Machine Parameters"),
-                    parameters, launcher.threadStackSize);
+                    parameters, invocation.threadStackSize);
   for (Text& parameter : parameters) {
     expandEnvironment(parameter);
     // A variable whose value is blanks must not leave a blank option either.
     if (isEmptyOption(parameter)) continue;
-    launcher.jvmOptions.push_back(toNarrow(parameter));
+    invocation.jvmOptions.push_back(toNarrow(parameter));
   }
 
-  launcher.outputFile = readSetting(settings, kSectionApplication, u"Output File");
-  if (!launcher.outputFile.empty()) expandEnvironment(launcher.outputFile);
-  launcher.errorFile = readSetting(settings, kSectionApplication, u"Error File");
-  if (!launcher.errorFile.empty()) expandEnvironment(launcher.errorFile);
+  invocation.outputFile = readSetting(settings, kSectionApplication, u"Output File");
+  if (!invocation.outputFile.empty()) expandEnvironment(invocation.outputFile);
+  invocation.errorFile = readSetting(settings, kSectionApplication, u"Error File");
+  if (!invocation.errorFile.empty()) expandEnvironment(invocation.errorFile);
 
-  launcher.cmdText = readSetting(settings, kSectionApplication, u"Cmd");
-  if (!launcher.cmdText.empty()) {
-    expandEnvironment(launcher.cmdText);
-    for (Text& token : splitArguments(launcher.cmdText)) {
-      if (!token.empty()) launcher.arguments.push_back(std::move(token));
+  invocation.cmdText = readSetting(settings, kSectionApplication, u"Cmd");
+  if (!invocation.cmdText.empty()) {
+    expandEnvironment(invocation.cmdText);
+    for (Text& token : splitArguments(invocation.cmdText)) {
+      if (!token.empty()) invocation.arguments.push_back(std::move(token));
     }
   }
   return true;

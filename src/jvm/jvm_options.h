@@ -2,17 +2,30 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "support/text.h"
 
 namespace koru {
 
-class JavaLauncher;
+/// Narrow option strings in the thread's ANSI code page, handed to JNI_CreateJavaVM.
+using JvmOptionList = std::vector<NarrowText>;
+
+/// What the JVM is started with: its options and thread stack size, main's arguments (the
+/// command line's, then those of "Cmd") and the files the standard streams go to.
+struct JvmInvocation {
+  JvmOptionList jvmOptions;
+  TextList arguments;
+  Text outputFile;
+  Text errorFile;
+  Text cmdText;
+  uint64_t threadStackSize = 0;
+};
 
 /// Reads the option settings and appends "-Djava.class.path=..." and the VM parameters to
 /// `jvmOptions`; fills outputFile, errorFile, cmdText and the "Cmd" arguments. False (after
 /// text 209) when the class path is empty, or silently when the settings file has no name.
-bool assembleJvmOptions(JavaLauncher& launcher);
+bool assembleJvmOptions(JvmInvocation& invocation);
 
 /// Replaces %NAME% references by their values in place; unknown ones stay as written, and a
 /// text the system cannot expand is left unchanged.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "jvm/jvm_environment.h"
-#include "launcher/java_launcher.h"
+#include "jvm/launch_parts_test.h"
 #include "platform/native_seam.h"
 #include "platform/scratch_folder_test.h"
 
@@ -33,7 +33,7 @@ class OptionAssemblyTest : public ::testing::Test {
   // Assembles with a class path setting alone and answers the class path option's value.
   std::string classPathFor(const std::string& setting, const std::string& embedded = "") {
     writeIni("[Class Path]\nClass Path=" + setting + "\n[Application]\nEmbedded Jar=" + embedded + "\n");
-    JavaLauncher launcher;
+    LaunchParts launcher;
     testing::internal::CaptureStdout();
     bool assembled = assembleJvmOptions(launcher);
     std::string output = testing::internal::GetCapturedStdout();
@@ -223,7 +223,7 @@ TEST_F(OptionAssemblyTest, ReportsAnEmptyClassPathAndStops) {
       "[Class Path]\nClass Path=\\missing.jar\n"
       "[Java Runtime Environment]\nVirtual Machine Parameters=-Xss2m -ea\n"
       "[Application]\nOutput File=out.log\nCmd=a b\n");
-  JavaLauncher launcher;
+  LaunchParts launcher;
   launcher.arguments = {u"first"};
   launcher.jvmOptions = {"-Djava.library.path=x"};
   testing::internal::CaptureStdout();
@@ -239,7 +239,7 @@ TEST_F(OptionAssemblyTest, ReportsAnEmptyClassPathAndStops) {
 
 TEST_F(OptionAssemblyTest, StopsSilentlyWithoutASettingsFile) {
   seam::setModulePath(scratch_.path(u"app"));  // no '.', so no settings file name
-  JavaLauncher launcher;
+  LaunchParts launcher;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(assembleJvmOptions(launcher));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -262,11 +262,11 @@ TEST_F(OptionAssemblyTest, FillsOptionsFilesAndArgumentsInOrder) {
       "Output File=%KORU_TEST_LOGS%\\out.log\nError File=%KORU_TEST_LOGS%\\err.log\n"
       "Cmd=x \"\" \"b c\" %KORU_TEST_WORD%\n");
 
-  JavaLauncher launcher;
+  LaunchParts launcher;
   launcher.arguments = {u"cli"};
   launcher.jvmLibraryPath = u"C:\\J\\bin\\server\\jvm.dll";
   launcher.libraryPath = u"C:\\native";
-  prepareEnvironment(launcher);
+  prepareEnvironment(launcher, launcher, launcher);
   ASSERT_TRUE(assembleJvmOptions(launcher));
 
   EXPECT_EQ(launcher.jvmOptions,
@@ -288,7 +288,7 @@ TEST_F(OptionAssemblyTest, FillsOptionsFilesAndArgumentsInOrder) {
 TEST_F(OptionAssemblyTest, LeavesUnsetFilesAndCmdEmpty) {
   touch(u"app.jar");
   writeIni("[Class Path]\nClass Path=\\app.jar\n");
-  JavaLauncher launcher;
+  LaunchParts launcher;
   ASSERT_TRUE(assembleJvmOptions(launcher));
   EXPECT_EQ(launcher.jvmOptions, (JvmOptionList{"-Djava.class.path=" + f() + "\\app.jar;"}));
   EXPECT_TRUE(launcher.outputFile.empty());

@@ -1,14 +1,12 @@
 #include "jvm/redirect.h"
 
 #include "jvm/jni_util.h"
-#include "launcher/java_launcher.h"
 #include "platform/platform.h"
 #include "support/paths.h"
 
 namespace koru {
 
-bool redirectStandardStream(JavaLauncher& launcher, TextView path, StandardStream stream) {
-  JNIEnv* env = launcher.jniEnv;
+bool redirectStandardStream(JNIEnv* env, TextView path, StandardStream stream) {
   // A folder that cannot be created shows up below as the file stream's own exception.
   createParentFolders(path);
 

@@ -7,13 +7,20 @@ namespace koru {
 
 JavaLauncher* currentLauncher = nullptr;
 
-JavaLauncher::JavaLauncher() { currentLauncher = this; }
+JavaLauncher::JavaLauncher() {
+  currentLauncher = this;
+  currentJvmSession = this;
+  // Once the main class exists, a waiting second instance may hand over its arguments.
+  mainClassFound = [](void* launcher) { signalInstanceReady(*static_cast<JavaLauncher*>(launcher)); };
+  mainClassFoundContext = this;
+}
 
 JavaLauncher::~JavaLauncher() {
   // DestroyJavaVM returns once the program's last non-daemon thread has ended.
   if (JavaVM* vm = javaVm.load()) vm->DestroyJavaVM();
   releaseSingleInstance(*this);
   if (currentLauncher == this) currentLauncher = nullptr;
+  if (currentJvmSession == this) currentJvmSession = nullptr;
 }
 
 bool JavaLauncher::locateJavaRuntime() { return koru::locateJavaRuntime(*this, *this); }

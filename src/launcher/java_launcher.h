@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "jvm/jvm_host.h"
+#include "jvm/jvm_options.h"
+#include "jvm/jvm_session.h"
 #include "runtime/chosen_runtime.h"
 #include "settings/launch_settings.h"
 #include "support/text.h"
 
 namespace koru {
 
-class JvmExitListener;
 class SingleInstanceObjects;
 
 /// Frees the single-instance objects (defined with them, where their type is complete).
@@ -25,13 +27,14 @@ struct SingleInstanceObjectsDeleter {
   void operator()(SingleInstanceObjects* objects) const;
 };
 
-/// Narrow option strings in the thread's ANSI code page, handed to JNI_CreateJavaVM.
-using JvmOptionList = std::vector<NarrowText>;
-
-/// The launcher is made of parts: the settings members come from LaunchSettings, the value the
-/// settings read of prepare fills, and the chosen library from ChosenRuntime, the value the
-/// runtime search fills. Code below the launcher takes the part it needs, not the launcher.
-class JavaLauncher : public LaunchSettings, public ChosenRuntime {
+/// The launcher is made of parts, each with one owner: LaunchSettings, which the settings read
+/// of prepare fills; ChosenRuntime, which the runtime search fills; JvmInvocation, which option
+/// assembly fills; and JvmSession, the JVM itself. Code below the launcher takes the parts it
+/// needs, not the launcher.
+class JavaLauncher : public LaunchSettings,
+                     public ChosenRuntime,
+                     public JvmInvocation,
+                     public JvmSession {
  public:
   /// Sets every member to its initial value and makes this the current launcher.
   JavaLauncher();
@@ -62,24 +65,14 @@ class JavaLauncher : public LaunchSettings, public ChosenRuntime {
   /// had (the user cancelled the dialog, or none could be shown).
   bool locateJavaRuntime();
 
-  JvmExitListener* exitListener = nullptr;
-  /// Written by the Java main thread once the JVM exists and cleared when it is destroyed;
-  /// read by the stop and hand-over threads.
-  std::atomic<JavaVM*> javaVm{nullptr};
-  JNIEnv* jniEnv = nullptr;
-  TextList arguments;
-  JvmOptionList jvmOptions;
+  /// The parts the Java main thread works with.
+  JvmRun jvmRun() { return JvmRun{*this, *this, *this}; }
+
   /// The shared block, the ready event and the message thread of single-instance mode, with
   /// one owner; null outside the mode.
   std::unique_ptr<SingleInstanceObjects, SingleInstanceObjectsDeleter> instanceObjects;
   bool firstInstance = false;
   bool singleInstance = false;
-  Text outputFile;
-  Text errorFile;
-  Text cmdText;
-  uint64_t threadStackSize = 0;
-  void* createJavaVmEntry = nullptr;
-  void* defaultInitArgsEntry = nullptr;
 };
 
 /// The process's launcher, set by its constructor; the JVM hooks reach it through this.

@@ -31,12 +31,12 @@ uint32_t JavaLauncher::run() {
   // Only a 32-bit runtime is handed over, to the companion that can host it.
   if (handOverToPairedProduct) return startPairedProduct();
   if (singleInstance && !firstInstance) return waitForFirstInstance(*this);
-  prepareEnvironment(*this);
-  if (!loadJvmLibrary(*this)) return kExitFailure;
+  prepareEnvironment(*this, *this, *this);
+  if (!loadJvmLibrary(*this, *this)) return kExitFailure;
   // A missing class path has been reported; the JVM is still created with the options
   // gathered so far, and a missing main class then ends the run.
   assembleJvmOptions(*this);
-  return runJavaMainThread(*this) == 0 ? 0 : kExitFailure;
+  return runJavaMainThread(jvmRun()) == 0 ? 0 : kExitFailure;
 }
 
 }  // namespace koru

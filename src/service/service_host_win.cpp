@@ -111,7 +111,7 @@ void ServiceApplication::stopJavaApplication() {
   // asked to stop as soon as it can be. Should the run end before a JVM exists, there is
   // nothing to stop, and the service thread reports the stop.
   if (!stopMayProceed || WaitForSingleObject(stopMayProceed.get(), INFINITE) != WAIT_OBJECT_0) return;
-  callJavaStop(*launcher);
+  callJavaStop(*launcher, *launcher);
 }
 
 void ServiceApplication::onJvmCreated() {

@@ -132,9 +132,9 @@ class SharedJvm : public ::testing::Test {
     if (launcher.javaVm.load() == nullptr) {
       launcher.jvmLibraryPath = fromUtf8(kJvmLibrary);
       launcher.jvmOptions = baseOptions();
-      ASSERT_TRUE(loadJvmLibrary(launcher));
+      ASSERT_TRUE(loadJvmLibrary(launcher, launcher));
       CapturedOutput output;
-      bool created = createJvm(launcher);
+      bool created = createJvm(launcher.jvmRun());
       gCreationOutput = output.finish();
       ASSERT_TRUE(created) << gCreationOutput;
     }
@@ -233,7 +233,7 @@ TEST_F(SharedJvm, InvokeMainHandsOverArgumentsUnchanged) {
     gLauncher->mainClassName = u"koru/fixture/Echo";
     gLauncher->arguments = arguments;
     CapturedOutput output;
-    bool result = invokeMain(*gLauncher);
+    bool result = invokeMain(gLauncher->jvmRun());
     bool detached = !attached();
     expectNoCheckWarning(output.finish());
     EXPECT_TRUE(result);
@@ -296,7 +296,7 @@ TEST_F(SharedJvm, InvokeMainReportsFailuresAndAlwaysDetaches) {
     gLauncher->mainClassName = c.mainClass;
     gLauncher->failureCheck = c.failureCheck;
     CapturedOutput output;
-    bool result = invokeMain(*gLauncher);
+    bool result = invokeMain(gLauncher->jvmRun());
     bool detached = !attached();
     std::string text = output.finish();
     ASSERT_NO_FATAL_FAILURE(SetUp());
@@ -324,8 +324,8 @@ TEST_F(SharedJvm, ExceptionTextIsWhatPrintStackTracePrints) {
   // Rendered as main left it: with the exception pending, which must stay pending.
   CapturedOutput output;
   env_->Throw(throwable);
-  Text text = exceptionText(*gLauncher, throwable, env_);
-  StopDecision decision = stopDecision(*gLauncher, throwable, env_);
+  Text text = exceptionText(throwable, env_);
+  StopDecision decision = stopDecision(throwable, env_);
   LocalRef<jthrowable> pending(env_, env_->ExceptionOccurred());
   env_->ExceptionClear();
   bool same = pending && env_->IsSameObject(pending.get(), throwable);
@@ -383,7 +383,7 @@ bool callJavaStopOnOwnThread(JavaLauncher& launcher, const char* waitFor = nullp
       if (mainClass != nullptr) jni->DeleteLocalRef(mainClass);
       vm->DetachCurrentThread();
     }
-    callJavaStop(launcher);
+    callJavaStop(launcher, launcher);
     attachedAfter = vm->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
     if (attachedAfter) vm->DetachCurrentThread();
   });
@@ -397,7 +397,7 @@ TEST_F(SharedJvm, StopCallsTheStaticStopOnAThreadOfItsOwnAndMainReturns) {
   bool stopperAttachedAfter = true;
   std::thread stopper([&] { stopperAttachedAfter = callJavaStopOnOwnThread(*gLauncher, "waiting"); });
   // main waits for stop() (a minute at most) on this thread.
-  bool result = invokeMain(*gLauncher);
+  bool result = invokeMain(gLauncher->jvmRun());
   stopper.join();
   std::string text = output.finish();
   EXPECT_TRUE(result);
@@ -525,9 +525,10 @@ TEST(JavaStop, DoesNothingWithoutJvm) {
   JavaLauncher launcher;
   launcher.mainClassName = u"koru/fixture/Stoppable";
   CapturedOutput output;
-  callJavaStop(launcher);
+  callJavaStop(launcher, launcher);
   EXPECT_EQ(output.finish(), "");
   currentLauncher = gLauncher;
+  currentJvmSession = gLauncher;
 }
 
 // The checks of the other tests are only as good as -Xcheck:jni's reports reaching them.
@@ -564,13 +565,14 @@ TEST(JvmLibrary, RefusesLibrariesWithoutBothEntryPoints) {
     JavaLauncher launcher;
     launcher.jvmLibraryPath = fromUtf8(c.path);
     CapturedOutput output;
-    bool loaded = loadJvmLibrary(launcher);
+    bool loaded = loadJvmLibrary(launcher, launcher);
     EXPECT_EQ(output.finish(), c.line);
     EXPECT_EQ(loaded, c.loaded);
     EXPECT_EQ(launcher.createJavaVmEntry != nullptr, c.createEntry);
     EXPECT_EQ(launcher.defaultInitArgsEntry != nullptr, c.loaded);
   }
   currentLauncher = gLauncher;
+  currentJvmSession = gLauncher;
 }
 
 struct SeenCreation {
@@ -615,7 +617,7 @@ TEST(JvmCreation, HandsOverOptionsAndHooksAndReportsEachFailure) {
     launcher.outputFile = u"/nonexistent-koru/out.log";
     gCreationResult = c.result;
     CapturedOutput output;
-    bool created = createJvm(launcher);
+    bool created = createJvm(launcher.jvmRun());
     EXPECT_EQ(output.finish(), std::string("Error: JNI exception: failed to create the Java VM\nReason: ") +
                                    c.reason + ".\n \n");
     EXPECT_FALSE(created);
@@ -629,6 +631,7 @@ TEST(JvmCreation, HandsOverOptionsAndHooksAndReportsEachFailure) {
                                                   reinterpret_cast<void*>(&jvmExitHook)}));
   }
   currentLauncher = gLauncher;
+  currentJvmSession = gLauncher;
 }
 
 // --- Child launchers -----------------------------------------------------------------------
@@ -685,10 +688,10 @@ int runChild(int argc, char** argv) {
       }
     }
     if (callExit) {
-      if (loadJvmLibrary(launcher) && createJvm(launcher)) callSystemExit(launcher.jniEnv);
+      if (loadJvmLibrary(launcher, launcher) && createJvm(launcher.jvmRun())) callSystemExit(launcher.jniEnv);
       std::printf("callSystemExit returned\n");
-    } else if (loadJvmLibrary(launcher)) {
-      status = runJavaMainThread(launcher) == 0 ? 0 : kExitFailure;
+    } else if (loadJvmLibrary(launcher, launcher)) {
+      status = runJavaMainThread(launcher.jvmRun()) == 0 ? 0 : kExitFailure;
       std::printf("stack %llu\nrun result %d\n", static_cast<unsigned long long>(launcher.threadStackSize),
                   static_cast<int>(status));
       std::fflush(stdout);

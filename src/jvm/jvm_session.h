@@ -1,0 +1,31 @@
+// The JVM of a run: the library's entry points, the VM and the Java main thread's env, and who
+// hears of the JVM's milestones.
+#pragma once
+
+#include <jni.h>
+
+#include <atomic>
+
+namespace koru {
+
+class JvmExitListener;
+
+struct JvmSession {
+  /// Hears the JVM's exit and abort hooks and its creation; null when nobody listens.
+  JvmExitListener* exitListener = nullptr;
+  /// Written by the Java main thread once the JVM exists and cleared when it is destroyed;
+  /// read by the stop and hand-over threads.
+  std::atomic<JavaVM*> javaVm{nullptr};
+  JNIEnv* jniEnv = nullptr;
+  void* createJavaVmEntry = nullptr;
+  void* defaultInitArgsEntry = nullptr;
+  /// Called on the Java main thread with `mainClassFoundContext` once the main class exists,
+  /// before main runs: from then on other threads may call into the JVM. Null: nobody waits.
+  void (*mainClassFound)(void* context) = nullptr;
+  void* mainClassFoundContext = nullptr;
+};
+
+/// The session whose JVM the exit and abort hooks report to; set and cleared by its owner.
+extern JvmSession* currentJvmSession;
+
+}  // namespace koru
