@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (bool use32BitView : {false, true}) {
     Text javaHome;
-    if (searchRegistryRuntimes(launcher, use32BitView, javaHome)) {
+    if (searchRegistryRuntimes(launcher, launcher, use32BitView, javaHome)) {
       KORU_FUZZ_CHECK(!javaHome.empty() && javaHome.back() == u'\\');
       KORU_FUZZ_CHECK(javaHome.find(u'\0') == Text::npos);
     }
