@@ -15,7 +15,10 @@ uint32_t launch(koru::JavaLauncher& launcher, koru::ServiceHost& host,
 
   koru::Text executable;
   if (!koru::modulePath(executable)) return koru::kExitFailure;
-  application.launcher = &launcher;
+  application.settings = &launcher;
+  application.invocation = &launcher;
+  application.session = &launcher;
+  application.run = [&launcher] { return launcher.run(); };
   application.host = &host;
   host.application = &application;
   launcher.exitListener = &application;

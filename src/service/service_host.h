@@ -4,15 +4,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "jvm/jvm_exit_listener.h"
+#include "jvm/jvm_options.h"
+#include "jvm/jvm_session.h"
+#include "settings/launch_settings.h"
 #include "support/text.h"
 #include "support/win/unique.h"
 #include "support/win/windows.h"
 
 namespace koru {
 
-class JavaLauncher;
 class ServiceApplication;
 
 /// The service status record and its handle; one per process.
@@ -45,7 +48,7 @@ class ServiceHost {
 /// report the service stopped before the JVM ends the process.
 class ServiceApplication : public JvmExitListener {
  public:
-  /// Appends the start arguments (the service name first, unless omitted) and runs the launcher.
+  /// Appends the start arguments (the service name first, unless omitted) and runs the launch.
   /// Sets `stopMayProceed` when the run is over, whatever its result.
   uint32_t runService(const TextList& startArguments);
   /// Starts one stop thread; its handle is not kept.
@@ -58,7 +61,12 @@ class ServiceApplication : public JvmExitListener {
   void onJvmCreated() override;
 
   ServiceHost* host = nullptr;
-  JavaLauncher* launcher = nullptr;
+  /// The launch being served: the settings it read, the invocation that receives the start
+  /// arguments, the JVM a stop request reaches, and the run itself.
+  const LaunchSettings* settings = nullptr;
+  JvmInvocation* invocation = nullptr;
+  JvmSession* session = nullptr;
+  std::function<uint32_t()> run;
   /// Set once the JVM exists or the run is over: a stop request waits for it.
   UniqueHandle stopMayProceed;
 };

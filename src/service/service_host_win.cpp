@@ -1,7 +1,6 @@
 #include "service/service_host.h"
 
 #include "jvm/java_stop.h"
-#include "launcher/java_launcher.h"
 #include "support/win/wide.h"
 
 namespace koru {
@@ -90,11 +89,11 @@ bool ServiceHost::reportStopped() {
 
 uint32_t ServiceApplication::runService(const TextList& startArguments) {
   if (!startArguments.empty()) {
-    if (!launcher->omitServiceName) launcher->arguments.push_back(startArguments.front());
-    launcher->arguments.insert(launcher->arguments.end(), startArguments.begin() + 1,
-                               startArguments.end());
+    TextList& arguments = invocation->arguments;
+    if (!settings->omitServiceName) arguments.push_back(startArguments.front());
+    arguments.insert(arguments.end(), startArguments.begin() + 1, startArguments.end());
   }
-  uint32_t result = launcher->run();
+  uint32_t result = run();
   // A stop request made while the run could still create a JVM has waited for this; without
   // a JVM it finds nothing to stop.
   if (stopMayProceed) SetEvent(stopMayProceed.get());
@@ -111,7 +110,7 @@ void ServiceApplication::stopJavaApplication() {
   // asked to stop as soon as it can be. Should the run end before a JVM exists, there is
   // nothing to stop, and the service thread reports the stop.
   if (!stopMayProceed || WaitForSingleObject(stopMayProceed.get(), INFINITE) != WAIT_OBJECT_0) return;
-  callJavaStop(*launcher, *launcher);
+  callJavaStop(*settings, *session);
 }
 
 void ServiceApplication::onJvmCreated() {
