@@ -90,13 +90,16 @@ bool readFileStart(TextView path, size_t maxCount, std::vector<uint8_t>& bytes);
 bool readWholeFile(TextView path, std::vector<uint8_t>& bytes);
 
 // --- Profile (INI) files ---------------------------------------------------------------------
-// These keep the counting rules of the Win32 profile functions: a value cut to fit answers
-// size - 1, a cut section-name list size - 2. A path that is not a full path names a file in
-// the Windows folder.
+// Through the profile functions. A path that is not a full path names a file in the Windows
+// folder.
 
-uint32_t readProfileString(TextView section, TextView key, TextView path, char16_t* buffer,
-                           uint32_t size);
-uint32_t readProfileSectionNames(char16_t* buffer, uint32_t size, TextView path);
+/// The whole value of `key` in `section`, however long; empty when the file, the section or
+/// the key is missing.
+Text readProfileString(TextView section, TextView key, TextView path);
+
+/// The names of the file's sections in file order, empty names left out; empty without a file.
+TextList readProfileSectionNames(TextView path);
+
 bool writeProfileString(TextView section, TextView key, TextView value, TextView path);
 
 // --- Libraries and threads -------------------------------------------------------------------

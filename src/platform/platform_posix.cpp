@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -209,44 +208,24 @@ std::vector<IniLine> readIni(TextView path) {
   return lines;
 }
 
-uint32_t copyCut(TextView value, char16_t* buffer, uint32_t size) {
-  if (size == 0) return 0;
-  size_t count = value.size() < size - 1 ? value.size() : size - 1;
-  std::memcpy(buffer, value.data(), count * sizeof(char16_t));
-  buffer[count] = u'\0';
-  return static_cast<uint32_t>(count);
-}
-
 }  // namespace
 
-uint32_t readProfileString(TextView section, TextView key, TextView path, char16_t* buffer,
-                           uint32_t size) {
+Text readProfileString(TextView section, TextView key, TextView path) {
   for (const IniLine& line : readIni(path)) {
     if (!line.isHeader && !line.key.empty() && equalsIgnoreCase(line.section, section) &&
         equalsIgnoreCase(line.key, key)) {
-      return copyCut(line.value, buffer, size);
+      return line.value;
     }
   }
-  return copyCut(u"", buffer, size);
+  return Text();
 }
 
-uint32_t readProfileSectionNames(char16_t* buffer, uint32_t size, TextView path) {
-  Text list;
+TextList readProfileSectionNames(TextView path) {
+  TextList names;
   for (const IniLine& line : readIni(path)) {
-    if (line.isHeader) list += line.section + u'\0';
+    if (line.isHeader && !line.section.empty()) names.push_back(line.section);
   }
-  if (size < 2) return 0;
-  if (list.size() + 1 > size) {
-    // Cut: the list keeps what fits and ends in two zeros, answering size - 2.
-    std::memcpy(buffer, list.data(), (size - 2) * sizeof(char16_t));
-    buffer[size - 2] = u'\0';
-    buffer[size - 1] = u'\0';
-    return size - 2;
-  }
-  std::memcpy(buffer, list.data(), list.size() * sizeof(char16_t));
-  buffer[list.size()] = u'\0';
-  if (list.empty()) buffer[1] = u'\0';
-  return static_cast<uint32_t>(list.size());
+  return names;
 }
 
 bool writeProfileString(TextView section, TextView key, TextView value, TextView path) {

@@ -180,14 +180,48 @@ bool readWholeFile(TextView path, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-uint32_t readProfileString(TextView section, TextView key, TextView path, char16_t* buffer,
-                           uint32_t size) {
-  return GetPrivateProfileStringW(W(Text(section)), W(Text(key)), L"", W(buffer), size,
-                                  W(Text(path)));
+namespace {
+// The profile functions signal a cut answer by a count, not by failing: size - 1 for a value,
+// size - 2 for the section-name list. `fill` is asked again with twice the room until the
+// answer fits; the buffer keeps the count's units.
+template <class Fill>
+Text readGrowing(DWORD cutCount, Fill fill) {
+  for (Text buffer(256, u'\0');; buffer.resize(buffer.size() * 2)) {
+    DWORD size = static_cast<DWORD>(buffer.size());
+    DWORD count = fill(W(buffer.data()), size);
+    if (count != size - cutCount) {
+      buffer.resize(count);
+      return buffer;
+    }
+  }
+}
+}  // namespace
+
+Text readProfileString(TextView section, TextView key, TextView path) {
+  Text sectionName(section), keyName(key), file(path);
+  return readGrowing(1, [&](wchar_t* buffer, DWORD size) {
+    return GetPrivateProfileStringW(W(sectionName), W(keyName), L"", buffer, size, W(file));
+  });
 }
 
-uint32_t readProfileSectionNames(char16_t* buffer, uint32_t size, TextView path) {
-  return GetPrivateProfileSectionNamesW(W(buffer), size, W(Text(path)));
+TextList readProfileSectionNames(TextView path) {
+  Text file(path);
+  Text list = readGrowing(2, [&](wchar_t* buffer, DWORD size) {
+    return GetPrivateProfileSectionNamesW(buffer, size, W(file));
+  });
+  // Each name ends in a zero.
+  TextList names;
+  Text name;
+  for (char16_t unit : list) {
+    if (unit != u'\0') {
+      name.push_back(unit);
+    } else if (!name.empty()) {
+      names.push_back(std::move(name));
+      name.clear();
+    }
+  }
+  if (!name.empty()) names.push_back(std::move(name));
+  return names;
 }
 
 bool writeProfileString(TextView section, TextView key, TextView value, TextView path) {

@@ -339,10 +339,8 @@ TEST_F(RuntimeSearch, StoresTheChosenFolderWhereTheNextStartReadsIt) {
     EXPECT_EQ(output.empty(), !c.modulePathFails) << output;
 
     auto stored = [&](TextView relative) {
-      char16_t buffer[260];
-      uint32_t count = readProfileString(u"Java Runtime Environment", u"JRE Path",
-                                         caseTree.root() + Text(relative), buffer, 260);
-      return Text(buffer, count);
+      return readProfileString(u"Java Runtime Environment", u"JRE Path",
+                               caseTree.root() + Text(relative));
     };
     const TextView files[] = {u"appdata\\Prod\\{42}\\koru.ini", u"appdata\\Prod\\{42}\\Pair.ini",
                               u"pair\\Pair.ini"};

@@ -48,24 +48,7 @@ Text IniSettingsStore::fileValue(TextView section, TextView key) {
 }
 
 void IniSettingsStore::listSections(TextList& sections) {
-  // The list of names ends in two zeros; a cut list answers size - 2.
-  Text buffer;
-  uint32_t count = 0;
-  for (uint32_t size = kFirstBufferSize;; size *= 2) {
-    buffer.assign(size, u'\0');
-    count = readProfileSectionNames(buffer.data(), size, path_);
-    if (count != size - 2) break;
-  }
-  sections.clear();
-  Text name;
-  for (size_t i = 0; i <= count && i < buffer.size(); ++i) {
-    if (buffer[i] != u'\0') {
-      name.push_back(buffer[i]);
-    } else if (!name.empty()) {
-      sections.push_back(std::move(name));
-      name.clear();
-    }
-  }
+  sections = readProfileSectionNames(path_);
 }
 
 bool IniSettingsStore::writeValue(TextView section, TextView key, TextView value) {

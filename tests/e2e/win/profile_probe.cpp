@@ -41,15 +41,13 @@ std::string shown(TextView text) {
 
 Text apiString(TextView section, TextView key, const Text& path, uint32_t size) {
   Text buffer(size, u'\0');
-  uint32_t count = koru::readProfileString(section, key, path, buffer.data(), size);
+  uint32_t count = GetPrivateProfileStringW(koru::W(Text(section)), koru::W(Text(key)), L"",
+                                            koru::W(buffer.data()), size, koru::W(path));
   return buffer.substr(0, count);
 }
 
 Text apiValue(TextView section, TextView key, const Text& path) {
-  for (uint32_t size = 256;; size *= 2) {
-    Text value = apiString(section, key, path, size);
-    if (value.size() != size - 1) return value;
-  }
+  return koru::readProfileString(section, key, path);
 }
 
 int failures = 0;
