@@ -221,9 +221,13 @@ Text readProfileString(TextView section, TextView key, TextView path) {
 }
 
 TextList readProfileSectionNames(TextView path) {
+  // As from the Win32 list, where each name ends in a zero: a zero inside a name cuts it.
   TextList names;
   for (const IniLine& line : readIni(path)) {
-    if (line.isHeader && !line.section.empty()) names.push_back(line.section);
+    if (!line.isHeader) continue;
+    for (Text& piece : splitAtSeparator(line.section, TextView(u"\0", 1))) {
+      if (!piece.empty()) names.push_back(std::move(piece));
+    }
   }
   return names;
 }
