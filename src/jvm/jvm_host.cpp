@@ -133,7 +133,7 @@ bool callMain(JvmRun run) {
 bool loadJvmLibrary(const ChosenRuntime& runtime, JvmSession& session) {
   uint32_t error = 0;
   // The JVM library stays loaded for the life of the process.
-  void* library = loadLibrary(runtime.jvmLibraryPath, error);
+  LoadedLibrary* library = loadLibrary(runtime.jvmLibraryPath, error);
   if (library == nullptr) {
     reportFormattedError(loadMessage(kJvmLibraryLoadFailed), {runtime.jvmLibraryPath, error});
     return false;

@@ -104,11 +104,14 @@ bool writeProfileString(TextView section, TextView key, TextView value, TextView
 
 // --- Libraries and threads -------------------------------------------------------------------
 
+/// A loaded library: the system's own handle behind a type of its own.
+struct LoadedLibrary;
+
 /// Loads a library for the life of the process; null with `error` set when it cannot.
-void* loadLibrary(TextView path, uint32_t& error);
+LoadedLibrary* loadLibrary(TextView path, uint32_t& error);
 
 /// The address of an export; null with `error` set when it is missing.
-void* libraryEntry(void* library, const char* name, uint32_t& error);
+void* libraryEntry(LoadedLibrary* library, const char* name, uint32_t& error);
 
 using ThreadProc = uint32_t (*)(void* argument);
 

@@ -260,13 +260,13 @@ bool writeProfileString(TextView section, TextView key, TextView value, TextView
   return static_cast<bool>(file);
 }
 
-void* loadLibrary(TextView path, uint32_t& error) {
+LoadedLibrary* loadLibrary(TextView path, uint32_t& error) {
   void* library = dlopen(native(path).c_str(), RTLD_NOW | RTLD_GLOBAL);
   if (library == nullptr) error = 126;  // ERROR_MOD_NOT_FOUND
-  return library;
+  return static_cast<LoadedLibrary*>(library);
 }
 
-void* libraryEntry(void* library, const char* name, uint32_t& error) {
+void* libraryEntry(LoadedLibrary* library, const char* name, uint32_t& error) {
   void* entry = dlsym(library, name);
   if (entry == nullptr) error = 127;  // ERROR_PROC_NOT_FOUND
   return entry;

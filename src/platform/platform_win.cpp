@@ -229,14 +229,14 @@ bool writeProfileString(TextView section, TextView key, TextView value, TextView
                                     W(Text(path))) != 0;
 }
 
-void* loadLibrary(TextView path, uint32_t& error) {
+LoadedLibrary* loadLibrary(TextView path, uint32_t& error) {
   HMODULE library = LoadLibraryW(W(Text(path)));
   if (library == nullptr) error = GetLastError();
-  return reinterpret_cast<void*>(library);
+  return reinterpret_cast<LoadedLibrary*>(library);
 }
 
-void* libraryEntry(void* library, const char* name, uint32_t& error) {
-  FARPROC entry = GetProcAddress(static_cast<HMODULE>(library), name);
+void* libraryEntry(LoadedLibrary* library, const char* name, uint32_t& error) {
+  FARPROC entry = GetProcAddress(reinterpret_cast<HMODULE>(library), name);
   if (entry == nullptr) error = GetLastError();
   return reinterpret_cast<void*>(entry);
 }
