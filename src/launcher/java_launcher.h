@@ -36,7 +36,8 @@ class JavaLauncher : public LaunchSettings,
                      public JvmInvocation,
                      public JvmSession {
  public:
-  /// Sets every member to its initial value and makes this the current launcher.
+  /// Sets every member to its initial value and makes this the current launcher and JVM
+  /// session.
   JavaLauncher();
   /// Teardown: destroys the JVM (waiting for the program's non-daemon threads), then releases
   /// the single-instance state.
@@ -75,7 +76,8 @@ class JavaLauncher : public LaunchSettings,
   bool singleInstance = false;
 };
 
-/// The process's launcher, set by its constructor; the JVM hooks reach it through this.
+/// The process's launcher, set by its constructor. (The JVM hooks reach its JvmSession part
+/// through currentJvmSession.)
 extern JavaLauncher* currentLauncher;
 
 /// The exit status of a failed launch: all 32 bits set.
