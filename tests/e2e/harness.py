@@ -448,8 +448,15 @@ class Harness:
         return log_folder
 
     def reg(self, *arguments):
-        return self.wine.run("wine", "reg", *arguments, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, timeout=60)
+        # On a loaded machine Wine's own reg.exe now and then fails to start; a write that did
+        # not happen is simply asked for again (a delete of what is gone fails every time).
+        for attempt in range(3):
+            result = self.wine.run("wine", "reg", *arguments, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, timeout=60)
+            if result.returncode == 0 or arguments[0] != "add":
+                return result
+            time.sleep(0.2 * (attempt + 1))
+        return result
 
     def run_case(self, case):
         if isinstance(case, DialogCase):
@@ -504,16 +511,22 @@ class Harness:
         command_line = fill(case.cmd) if case.cmd is not None else '"%s"%s' % (
             exe_win, (" " + fill(case.args)) if case.args else "")
         request_path = self.write_request(run, command_line)
-        # Output goes to files, not pipes: a Wine background process started by this run could
-        # inherit a pipe and keep it open long after koru.exe has ended.
-        with open(os.path.join(folder, "stdout.bin"), "w+b") as out, \
-                open(os.path.join(folder, "stderr.bin"), "w+b") as err:
-            result = self.wine.run("wine", self.tool("runner.exe"), win_path(request_path),
-                                   stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                   timeout=case.timeout_ms / 1000 + 60)
-            out.seek(0)
-            err.seek(0)
-            run.stdout, run.stderr = out.read(), err.read()
+        # On a loaded machine Wine's CreateProcessW now and then fails with an internal error
+        # (1359) before the launcher has run at all; only that failure of the runner is retried.
+        for attempt in range(3):
+            # Output goes to files, not pipes: a Wine background process started by this run
+            # could inherit a pipe and keep it open long after koru.exe has ended.
+            with open(os.path.join(folder, "stdout.bin"), "w+b") as out, \
+                    open(os.path.join(folder, "stderr.bin"), "w+b") as err:
+                result = self.wine.run("wine", self.tool("runner.exe"), win_path(request_path),
+                                       stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                       timeout=case.timeout_ms / 1000 + 60)
+                out.seek(0)
+                err.seek(0)
+                run.stdout, run.stderr = out.read(), err.read()
+            if result.returncode != 2 or b"CreateProcessW failed (error 1359)" not in run.stderr:
+                break
+            time.sleep(0.2 * (attempt + 1))
         status_path = os.path.join(folder, "status.txt")
         if result.returncode != 0 or not os.path.exists(status_path):
             raise RuntimeError("runner.exe failed (%d): %s" % (result.returncode, run.stderr.decode(errors="replace")))
