@@ -1,5 +1,7 @@
 // koru-pack --icon: an .ico file of any content, read, made into the icon resources of a table
 // and written as a resource section that reads back.
+#include <algorithm>
+
 #include "fuzz_input.h"
 #include "icon_file.h"
 #include "resources.h"
@@ -16,9 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   KORU_FUZZ_CHECK(!images.empty());
-  size_t bytes = 0;
-  for (const IconImage& image : images) bytes += image.data.size();
-  KORU_FUZZ_CHECK(bytes <= size);
+  // Each image is a run of the file's own bytes; several directory entries may name the same run.
+  for (const IconImage& image : images) {
+    KORU_FUZZ_CHECK(!image.data.empty());
+    KORU_FUZZ_CHECK(std::search(file.begin(), file.end(), image.data.begin(), image.data.end()) !=
+                    file.end());
+  }
 
   ResourceTable table;
   putIcons(table, images, kEnglishUnitedStates);
