@@ -10,6 +10,10 @@ namespace koru {
 
 class JvmExitListener;
 
+/// JNI_CreateJavaVM and JNI_GetDefaultJavaVMInitArgs, as the JVM library exports them.
+using CreateJavaVmFunction = jint(JNICALL*)(JavaVM** vm, void** env, void* arguments);
+using DefaultInitArgsFunction = jint(JNICALL*)(void* arguments);
+
 struct JvmSession {
   /// Hears the JVM's exit and abort hooks and its creation; null when nobody listens.
   JvmExitListener* exitListener = nullptr;
@@ -17,8 +21,8 @@ struct JvmSession {
   /// read by the stop and hand-over threads.
   std::atomic<JavaVM*> javaVm{nullptr};
   JNIEnv* jniEnv = nullptr;
-  void* createJavaVmEntry = nullptr;
-  void* defaultInitArgsEntry = nullptr;
+  CreateJavaVmFunction createJavaVmEntry = nullptr;
+  DefaultInitArgsFunction defaultInitArgsEntry = nullptr;
   /// Called on the Java main thread with `mainClassFoundContext` once the main class exists,
   /// before main runs: from then on other threads may call into the JVM. Null: nobody waits.
   void (*mainClassFound)(void* context) = nullptr;
