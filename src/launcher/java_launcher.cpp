@@ -1,5 +1,7 @@
 #include "launcher/java_launcher.h"
 
+#include <jni.h>
+
 #include "launcher/single_instance.h"
 #include "runtime/runtime_search.h"
 
