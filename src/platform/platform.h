@@ -82,6 +82,7 @@ TextList findEntryNames(TextView pattern);
 /// Removes a folder; false when it is not empty or cannot be removed.
 [[nodiscard]] bool removeEmptyFolder(TextView path);
 
+/// Makes the folder the process's current folder.
 [[nodiscard]] bool setCurrentFolder(TextView path);
 
 /// Reads `count` bytes at `offset` of a file; false when the file cannot be opened or is short.
@@ -118,8 +119,10 @@ struct LoadedLibrary;
 /// Loads a library for the life of the process.
 [[nodiscard]] bool loadLibrary(TextView path, LoadedLibrary*& library, uint32_t& error);
 
-/// The address of an exported function, to be converted to its own type before it is called.
+/// Any exported function; it is converted to its own type before it is called.
 using LibraryFunction = void (*)();
+
+/// The address of an exported function.
 [[nodiscard]] bool libraryEntry(LoadedLibrary* library, const char* name, LibraryFunction& entry,
                                 uint32_t& error);
 
