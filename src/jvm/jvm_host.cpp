@@ -110,7 +110,7 @@ bool callMain(JvmRun run) {
     return false;
   }
   // From here on other threads may call into the JVM: the main class exists.
-  if (run.session.mainClassFound) run.session.mainClassFound(run.session.mainClassFoundContext);
+  if (run.session.mainClassFound) run.session.mainClassFound();
 
   env->CallStaticVoidMethod(mainClass.get(), mainMethod, arguments.get());
 

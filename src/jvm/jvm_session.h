@@ -5,6 +5,7 @@
 #include <jni.h>
 
 #include <atomic>
+#include <functional>
 
 namespace koru {
 
@@ -23,10 +24,9 @@ struct JvmSession {
   JNIEnv* jniEnv = nullptr;
   CreateJavaVmFunction createJavaVmEntry = nullptr;
   DefaultInitArgsFunction defaultInitArgsEntry = nullptr;
-  /// Called on the Java main thread with `mainClassFoundContext` once the main class exists,
-  /// before main runs: from then on other threads may call into the JVM. Null: nobody waits.
-  void (*mainClassFound)(void* context) = nullptr;
-  void* mainClassFoundContext = nullptr;
+  /// Called on the Java main thread once the main class exists, before main runs: from then on
+  /// other threads may call into the JVM. Empty: nobody waits.
+  std::function<void()> mainClassFound;
 };
 
 /// The session whose JVM the exit and abort hooks report to; set and cleared by its owner.
