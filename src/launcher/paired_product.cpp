@@ -4,12 +4,11 @@
 namespace koru {
 
 uint32_t JavaLauncher::startPairedProduct() {
-  // The companion gets none of the launcher's arguments: its command line is its own path.
   uint32_t exitCode = 0;
-  // A companion that cannot be started is not reported: the launch ends with 0, as it does
-  // when it is started and not waited for.
-  if (!startProcess(pairProduct, pairReturnCode, exitCode)) return 0;
-  return exitCode;
+  // The companion gets none of the launcher's arguments: its command line is its own path.
+  bool started = startProcess(pairProduct, pairReturnCode, exitCode);
+  // A companion that cannot be started is not reported, and the launch ends with 0.
+  return started ? exitCode : 0;
 }
 
 }  // namespace koru
