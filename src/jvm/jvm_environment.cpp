@@ -46,12 +46,15 @@ void prepareEnvironment(LaunchSettings& settings, const ChosenRuntime& runtime,
   if (!settings.systemPath.empty()) path = expandedFolderList(settings.systemPath);
   if (!previousPath.empty()) path += previousPath + u";";
   path += stripPathComponents(runtime.jvmLibraryPath, 2);
-  setEnvironmentVariable(u"Path", path);
+  // A variable that cannot be set (a value too long for the environment) keeps its old value;
+  // the JVM is started all the same, here and below.
+  static_cast<void>(setEnvironmentVariable(u"Path", path));
 }
 
 void publishJvmLocation(TextView jvmLibraryPath) {
-  setEnvironmentVariable(u"KORU_JVM_PATH", jvmLibraryPath);
-  setEnvironmentVariable(u"KORU_JVM_HOME", stripPathComponents(jvmLibraryPath, 3));
+  static_cast<void>(setEnvironmentVariable(u"KORU_JVM_PATH", jvmLibraryPath));
+  Text home = stripPathComponents(jvmLibraryPath, 3);
+  static_cast<void>(setEnvironmentVariable(u"KORU_JVM_HOME", home));
 }
 
 Text runtimeHomeFolder(TextView jvmLibraryPath) {

@@ -40,9 +40,6 @@ struct JDK1_1InitArgs {
   jint debugPort;
 };
 
-using CreateJavaVmFunction = jint(JNICALL*)(JavaVM** vm, void** env, void* arguments);
-using DefaultInitArgsFunction = jint(JNICALL*)(void* arguments);
-
 // The reason line of a failed JNI_CreateJavaVM; empty for a result outside the known ones.
 Text creationFailureReason(jint result) {
   switch (result) {
@@ -113,7 +110,7 @@ bool callMain(JvmRun run) {
     return false;
   }
   // From here on other threads may call into the JVM: the main class exists.
-  if (run.session.mainClassFound) run.session.mainClassFound(run.session.mainClassFoundContext);
+  if (run.session.mainClassFound) run.session.mainClassFound();
 
   env->CallStaticVoidMethod(mainClass.get(), mainMethod, arguments.get());
 
@@ -128,23 +125,27 @@ bool callMain(JvmRun run) {
   return true;
 }
 
+// Looks up an export of the JVM library and gives it the type it is declared with.
+template <class Function>
+bool jvmEntry(LoadedLibrary* library, const char* name, Function& entry, uint32_t& error) {
+  LibraryFunction found = nullptr;
+  if (!libraryEntry(library, name, found, error)) return false;
+  entry = reinterpret_cast<Function>(found);
+  return true;
+}
+
 }  // namespace
 
 bool loadJvmLibrary(const ChosenRuntime& runtime, JvmSession& session) {
   uint32_t error = 0;
   // The JVM library stays loaded for the life of the process.
-  LoadedLibrary* library = loadLibrary(runtime.jvmLibraryPath, error);
-  if (library == nullptr) {
+  LoadedLibrary* library = nullptr;
+  if (!loadLibrary(runtime.jvmLibraryPath, library, error)) {
     reportFormattedError(loadMessage(kJvmLibraryLoadFailed), {runtime.jvmLibraryPath, error});
     return false;
   }
-  session.createJavaVmEntry = libraryEntry(library, "JNI_CreateJavaVM", error);
-  if (session.createJavaVmEntry == nullptr) {
-    reportFormattedError(loadMessage(kWindowsException), {loadMessage(kCreateJavaVmMissing), error});
-    return false;
-  }
-  session.defaultInitArgsEntry = libraryEntry(library, "JNI_GetDefaultJavaVMInitArgs", error);
-  if (session.defaultInitArgsEntry == nullptr) {
+  if (!jvmEntry(library, "JNI_CreateJavaVM", session.createJavaVmEntry, error) ||
+      !jvmEntry(library, "JNI_GetDefaultJavaVMInitArgs", session.defaultInitArgsEntry, error)) {
     reportFormattedError(loadMessage(kWindowsException), {loadMessage(kCreateJavaVmMissing), error});
     return false;
   }
@@ -156,7 +157,7 @@ uint64_t defaultJavaStackSize(const JvmSession& session) {
   JDK1_1InitArgs arguments{};
   arguments.version = JNI_VERSION_1_1;
   // Only the stack size is of interest; the answer says nothing about it.
-  reinterpret_cast<DefaultInitArgsFunction>(session.defaultInitArgsEntry)(&arguments);
+  session.defaultInitArgsEntry(&arguments);
   return arguments.javaStackSize > 0 ? static_cast<uint64_t>(arguments.javaStackSize) : 0;
 }
 
@@ -197,7 +198,7 @@ bool createJvm(JvmRun run) {
 
   JavaVM* vm = nullptr;
   void* env = nullptr;
-  jint result = reinterpret_cast<CreateJavaVmFunction>(session.createJavaVmEntry)(&vm, &env, &arguments);
+  jint result = session.createJavaVmEntry(&vm, &env, &arguments);
   if (result != JNI_OK) {
     reportFormattedError(loadMessage(kJniExceptionReason),
                          {loadMessage(kCreateJvmFailed), creationFailureReason(result)});

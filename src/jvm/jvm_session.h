@@ -5,10 +5,15 @@
 #include <jni.h>
 
 #include <atomic>
+#include <functional>
 
 namespace koru {
 
 class JvmExitListener;
+
+/// JNI_CreateJavaVM and JNI_GetDefaultJavaVMInitArgs, as the JVM library exports them.
+using CreateJavaVmFunction = jint(JNICALL*)(JavaVM** vm, void** env, void* arguments);
+using DefaultInitArgsFunction = jint(JNICALL*)(void* arguments);
 
 struct JvmSession {
   /// Hears the JVM's exit and abort hooks and its creation; null when nobody listens.
@@ -17,12 +22,11 @@ struct JvmSession {
   /// read by the stop and hand-over threads.
   std::atomic<JavaVM*> javaVm{nullptr};
   JNIEnv* jniEnv = nullptr;
-  void* createJavaVmEntry = nullptr;
-  void* defaultInitArgsEntry = nullptr;
-  /// Called on the Java main thread with `mainClassFoundContext` once the main class exists,
-  /// before main runs: from then on other threads may call into the JVM. Null: nobody waits.
-  void (*mainClassFound)(void* context) = nullptr;
-  void* mainClassFoundContext = nullptr;
+  CreateJavaVmFunction createJavaVmEntry = nullptr;
+  DefaultInitArgsFunction defaultInitArgsEntry = nullptr;
+  /// Called on the Java main thread once the main class exists, before main runs: from then on
+  /// other threads may call into the JVM. Empty: nobody waits.
+  std::function<void()> mainClassFound;
 };
 
 /// The session whose JVM the exit and abort hooks report to; set and cleared by its owner.

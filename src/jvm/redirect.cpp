@@ -55,16 +55,18 @@ uint32_t createParentFolders(TextView path) {
   TextList created;
   for (size_t index = firstFolder; index + 1 < components.size(); ++index) {
     Text folder = built + u"\\" + components[index];
-    uint32_t error = createFolder(folder);
-    if (error != 0 && error != kErrorAlreadyExists) {
+    uint32_t error = 0;
+    bool made = createFolder(folder, error);
+    if (!made && error != kErrorAlreadyExists) {
       // Undo only what this call made, innermost first: a folder that was there before, even
-      // an empty one, belongs to the user.
+      // an empty one, belongs to the user. One that cannot be removed (someone has put a file
+      // in it meanwhile) stays; the error to report is the creation's.
       for (auto folderMade = created.rbegin(); folderMade != created.rend(); ++folderMade) {
-        removeEmptyFolder(*folderMade);
+        static_cast<void>(removeEmptyFolder(*folderMade));
       }
       return error;
     }
-    if (error == 0) created.push_back(folder);
+    if (made) created.push_back(folder);
     built = std::move(folder);
   }
   return 0;

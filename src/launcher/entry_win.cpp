@@ -9,7 +9,8 @@ namespace {
 
 uint32_t launch(koru::JavaLauncher& launcher, koru::ServiceHost& host,
                 koru::ServiceApplication& application) {
-  koru::useSystemDefaultThreadLocale();
+  // Should the locale not change, conversions keep the thread's current code page.
+  static_cast<void>(koru::useSystemDefaultThreadLocale());
   if (!launcher.prepare()) return koru::kExitFailure;
   if (!launcher.serviceMode) return launcher.run();
 

@@ -1,5 +1,7 @@
 #include "launcher/java_launcher.h"
 
+#include <jni.h>
+
 #include "launcher/single_instance.h"
 #include "runtime/runtime_search.h"
 
@@ -11,8 +13,7 @@ JavaLauncher::JavaLauncher() {
   currentLauncher = this;
   currentJvmSession = this;
   // Once the main class exists, a waiting second instance may hand over its arguments.
-  mainClassFound = [](void* launcher) { signalInstanceReady(*static_cast<JavaLauncher*>(launcher)); };
-  mainClassFoundContext = this;
+  mainClassFound = [this] { signalInstanceReady(*this); };
 }
 
 JavaLauncher::~JavaLauncher() {

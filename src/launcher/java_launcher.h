@@ -3,13 +3,8 @@
 // that fixed order by the entry point.
 #pragma once
 
-#include <jni.h>
-
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "jvm/jvm_host.h"
 #include "jvm/jvm_options.h"

@@ -23,8 +23,9 @@ void JavaLauncher::overrideWorkingDirectory() {
   Text path;
   if (!modulePath(path)) return;
   size_t at = path.rfind(u'\\');
-  // A folder at the root of a drive is handed over as the bare drive name (C:).
-  if (at != Text::npos && at >= 1) setCurrentFolder(path.substr(0, at));
+  // A folder at the root of a drive is handed over as the bare drive name (C:). A folder that
+  // cannot be entered leaves the current one as it is; the launch goes on.
+  if (at != Text::npos && at >= 1) static_cast<void>(setCurrentFolder(path.substr(0, at)));
 }
 
 uint32_t JavaLauncher::run() {

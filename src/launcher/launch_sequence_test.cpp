@@ -100,5 +100,23 @@ TEST_F(LaunchSequence, HandOverStartsTheCompanionInsteadOfTheJvm) {
   EXPECT_EQ(counts, (std::vector<std::string>{"0", "0"}));
 }
 
+TEST_F(LaunchSequence, CompanionThatCannotStartEndsTheLaunchQuietlyWithZero) {
+  // A missing file, and a file that is there but cannot be run.
+  Text notRunnable = scratch_.write(u"pair.txt", "not a program\n");
+  for (const Text& companion : {scratch_.path(u"missing.exe"), notRunnable}) {
+    for (bool returnCode : {false, true}) {
+      SCOPED_TRACE(toUtf8(companion) + (returnCode ? " waited for" : ""));
+      JavaLauncher launcher;
+      launcher.pairProduct = companion;
+      launcher.pairReturnCode = returnCode;
+      launcher.handOverToPairedProduct = true;
+      launcher.jvmLibraryPath = scratch_.path(u"missing\\jvm.dll");
+      ::testing::internal::CaptureStdout();
+      EXPECT_EQ(launcher.run(), 0u);
+      EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace koru

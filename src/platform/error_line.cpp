@@ -20,10 +20,12 @@ void reportError(TextView message) {
   // standard output its starter gave it), so it also shows the message in a box, titled with
   // the executable's name. A box has no use for the line ends that end some messages.
   Text path;
-  Text title = queryModulePath(path) == 0 ? afterLastBackslash(path) : Text();
+  uint32_t error = 0;
+  Text title = queryModulePath(path, error) ? afterLastBackslash(path) : Text();
   TextView shown = message;
   while (!shown.empty() && shown.back() == u'\n') shown.remove_suffix(1);
-  showErrorBox(title, shown);
+  // Where no box can be shown (the console launcher, a service) the line is the whole report.
+  static_cast<void>(showErrorBox(title, shown));
 }
 
 void reportFormattedError(TextView format, std::initializer_list<FormatArgument> arguments) {

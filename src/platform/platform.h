@@ -2,6 +2,12 @@
 // functions. platform_win.cpp holds the thin Win32 implementation; platform_posix.cpp a native
 // stand-in on which the portable core runs in the unit tests (backslashes in paths become
 // slashes there). No Win32 type crosses this header.
+//
+// Every function that can fail answers [[nodiscard]] bool, true when done. What it produces
+// comes back through reference parameters, untouched on failure; where callers need the
+// system's error code, `error` receives it on failure. Queries whose answer already covers
+// "missing" answer values: environmentVariable (empty when unset), the name lists (empty),
+// findsEntry and pathExists (yes or no), processCommandLine, the memory figures and isWindowsNt.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +24,14 @@ inline constexpr uint32_t kMaxPath = 260;             // MAX_PATH, terminating z
 
 // --- Process -------------------------------------------------------------------------------
 
-/// The full path of the running executable; answers 0 or the system error code.
-uint32_t queryModulePath(Text& path);
+/// The full path of the running executable.
+[[nodiscard]] bool queryModulePath(Text& path, uint32_t& error);
 
 /// The whole command line, program name included, as the starting process wrote it.
 Text processCommandLine();
 
 /// Makes conversions on this thread follow the system default locale's ANSI code page.
-void useSystemDefaultThreadLocale();
+[[nodiscard]] bool useSystemDefaultThreadLocale();
 
 /// Total physical memory, and the process's unreserved and uncommitted user address space.
 uint64_t totalPhysicalMemory();
@@ -49,11 +55,11 @@ Text fromSystemCodePage(std::string_view text);
 
 /// The value of a variable; an unset variable gives an empty text.
 Text environmentVariable(TextView name);
-void setEnvironmentVariable(TextView name, TextView value);
+[[nodiscard]] bool setEnvironmentVariable(TextView name, TextView value);
 
 /// %NAME% references replaced by their values (unknown ones stay as written). False when the
-/// system cannot expand the text; `expanded` is then untouched.
-bool expandEnvironmentStrings(TextView text, Text& expanded);
+/// system cannot expand the text.
+[[nodiscard]] bool expandEnvironmentStrings(TextView text, Text& expanded);
 
 // --- File system -----------------------------------------------------------------------------
 
@@ -70,24 +76,26 @@ inline bool pathExists(TextView path) {
 /// lists them.
 TextList findEntryNames(TextView pattern);
 
-/// Creates one folder; answers 0 or the system error code (kErrorAlreadyExists included).
-uint32_t createFolder(TextView path);
+/// Creates one folder; an existing one fails with kErrorAlreadyExists.
+[[nodiscard]] bool createFolder(TextView path, uint32_t& error);
 
-/// Removes a folder when it is empty; the result is not reported.
-void removeEmptyFolder(TextView path);
+/// Removes a folder; false when it is not empty or cannot be removed.
+[[nodiscard]] bool removeEmptyFolder(TextView path);
 
-bool setCurrentFolder(TextView path);
+/// Makes the folder the process's current folder.
+[[nodiscard]] bool setCurrentFolder(TextView path);
 
 /// Reads `count` bytes at `offset` of a file; false when the file cannot be opened or is short.
-bool readFileBytes(TextView path, uint64_t offset, size_t count, std::vector<uint8_t>& bytes);
+[[nodiscard]] bool readFileBytes(TextView path, uint64_t offset, size_t count,
+                                 std::vector<uint8_t>& bytes);
 
 /// Reads the first bytes of a file, at most `maxCount` of them (fewer when the file is
 /// shorter); false when the file cannot be opened or read.
-bool readFileStart(TextView path, size_t maxCount, std::vector<uint8_t>& bytes);
+[[nodiscard]] bool readFileStart(TextView path, size_t maxCount, std::vector<uint8_t>& bytes);
 
 /// Reads a whole file; false when it cannot be opened or read. Others may read and write the
 /// file meanwhile, as with the profile functions.
-bool readWholeFile(TextView path, std::vector<uint8_t>& bytes);
+[[nodiscard]] bool readWholeFile(TextView path, std::vector<uint8_t>& bytes);
 
 // --- Profile (INI) files ---------------------------------------------------------------------
 // Through the profile functions. A path that is not a full path names a file in the Windows
@@ -100,31 +108,38 @@ Text readProfileString(TextView section, TextView key, TextView path);
 /// The names of the file's sections in file order, empty names left out; empty without a file.
 TextList readProfileSectionNames(TextView path);
 
-bool writeProfileString(TextView section, TextView key, TextView value, TextView path);
+[[nodiscard]] bool writeProfileString(TextView section, TextView key, TextView value,
+                                      TextView path);
 
 // --- Libraries and threads -------------------------------------------------------------------
 
 /// A loaded library: the system's own handle behind a type of its own.
 struct LoadedLibrary;
 
-/// Loads a library for the life of the process; null with `error` set when it cannot.
-LoadedLibrary* loadLibrary(TextView path, uint32_t& error);
+/// Loads a library for the life of the process.
+[[nodiscard]] bool loadLibrary(TextView path, LoadedLibrary*& library, uint32_t& error);
 
-/// The address of an export; null with `error` set when it is missing.
-void* libraryEntry(LoadedLibrary* library, const char* name, uint32_t& error);
+/// Any exported function; it is converted to its own type before it is called.
+using LibraryFunction = void (*)();
+
+/// The address of an exported function.
+[[nodiscard]] bool libraryEntry(LoadedLibrary* library, const char* name, LibraryFunction& entry,
+                                uint32_t& error);
 
 using ThreadProc = uint32_t (*)(void* argument);
 
 /// Starts a thread with the given initial stack size (0: the executable's default) and waits
 /// for it without a time-out. False when the thread cannot be started.
-bool runThreadAndWait(uint64_t stackSize, ThreadProc proc, void* argument, uint32_t& exitCode);
+[[nodiscard]] bool runThreadAndWait(uint64_t stackSize, ThreadProc proc, void* argument,
+                                    uint32_t& exitCode);
 
 // --- Processes -------------------------------------------------------------------------------
 
 /// Starts an executable by its path alone (its command line is the path itself; no handles
-/// inherited; this process's environment and current folder). With `waitForExit` waits without
-/// time limit and answers its exit code; otherwise, or when it cannot be started, answers 0.
-uint32_t startProcess(TextView application, bool waitForExit);
+/// inherited; this process's environment and current folder); false when it cannot be started.
+/// With `waitForExit` waits without time limit and stores its exit code (0 when that cannot be
+/// read); otherwise `exitCode` is untouched.
+[[nodiscard]] bool startProcess(TextView application, bool waitForExit, uint32_t& exitCode);
 
 // --- Registry, read only ---------------------------------------------------------------------
 // Keys under HKEY_LOCAL_MACHINE (or HKEY_CURRENT_USER), opened with KEY_READ, or with
@@ -140,23 +155,23 @@ TextList registrySubkeyNames(TextView key, bool use32BitView,
 
 /// A value of `key` read as UTF-16 text up to its first NUL, whatever its registry type. False
 /// when the key cannot be opened, or the value is missing, holds no data or cannot be read.
-bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text,
-                      RegistryRoot root = RegistryRoot::localMachine);
+[[nodiscard]] bool readRegistryText(TextView key, TextView name, bool use32BitView, Text& text,
+                                    RegistryRoot root = RegistryRoot::localMachine);
 
 // --- The launcher's own image ----------------------------------------------------------------
 
 /// The data of a resource of the running executable, found by integer type, integer name and
 /// language (the neutral language 0 leaves the choice to the system's language fallback). The
 /// bytes stay valid for the life of the process. False when the image holds no
-/// such resource or it cannot be loaded; `data` and `size` are then untouched.
-bool ownResourceData(uint16_t type, uint16_t name, uint16_t language, const uint8_t*& data,
-                     size_t& size);
+/// such resource or it cannot be loaded.
+[[nodiscard]] bool ownResourceData(uint16_t type, uint16_t name, uint16_t language,
+                                   const uint8_t*& data, size_t& size);
 
 /// Shows an error message in a modal box with an OK button, titled `title`, when the running
 /// executable is the GUI-subsystem launcher and a user can see the box; returns once the box
 /// is closed. False, without a box, for the console launcher, and where no user could see or
 /// close the box (a service, a window station without a desktop on screen): the caller is
 /// never left waiting on an invisible box.
-bool showErrorBox(TextView title, TextView message);
+[[nodiscard]] bool showErrorBox(TextView title, TextView message);
 
 }  // namespace koru

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <fnmatch.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,14 +42,17 @@ void setWindowsNt(bool nt) { gWindowsNt = nt; }
 std::string nativePath(TextView path) { return native(path); }
 }  // namespace seam
 
-uint32_t queryModulePath(Text& path) {
-  if (gModulePath.empty()) return 5;
+bool queryModulePath(Text& path, uint32_t& error) {
+  if (gModulePath.empty()) {
+    error = 5;  // ERROR_ACCESS_DENIED
+    return false;
+  }
   path = gModulePath;
-  return 0;
+  return true;
 }
 
 Text processCommandLine() { return gCommandLine; }
-void useSystemDefaultThreadLocale() {}
+bool useSystemDefaultThreadLocale() { return true; }
 uint64_t totalPhysicalMemory() { return gTotalPhysical; }
 uint64_t availableVirtualMemory() { return gAvailableVirtual; }
 bool isWindowsNt() { return gWindowsNt; }
@@ -62,8 +66,8 @@ Text environmentVariable(TextView name) {
   return value ? fromUtf8(value) : Text();
 }
 
-void setEnvironmentVariable(TextView name, TextView value) {
-  setenv(toUtf8(name).c_str(), toUtf8(value).c_str(), 1);
+bool setEnvironmentVariable(TextView name, TextView value) {
+  return setenv(toUtf8(name).c_str(), toUtf8(value).c_str(), 1) == 0;
 }
 
 bool expandEnvironmentStrings(TextView text, Text& expanded) {
@@ -123,12 +127,13 @@ TextList findEntryNames(TextView pattern) {
 
 bool findsEntry(TextView path) { return !findEntryNames(path).empty(); }
 
-uint32_t createFolder(TextView path) {
-  if (::mkdir(native(path).c_str(), 0755) == 0) return 0;
-  return errno == EEXIST ? kErrorAlreadyExists : static_cast<uint32_t>(errno == ENOENT ? 3 : 5);
+bool createFolder(TextView path, uint32_t& error) {
+  if (::mkdir(native(path).c_str(), 0755) == 0) return true;
+  error = errno == EEXIST ? kErrorAlreadyExists : static_cast<uint32_t>(errno == ENOENT ? 3 : 5);
+  return false;
 }
 
-void removeEmptyFolder(TextView path) { ::rmdir(native(path).c_str()); }
+bool removeEmptyFolder(TextView path) { return ::rmdir(native(path).c_str()) == 0; }
 
 bool setCurrentFolder(TextView path) { return ::chdir(native(path).c_str()) == 0; }
 
@@ -260,16 +265,25 @@ bool writeProfileString(TextView section, TextView key, TextView value, TextView
   return static_cast<bool>(file);
 }
 
-LoadedLibrary* loadLibrary(TextView path, uint32_t& error) {
-  void* library = dlopen(native(path).c_str(), RTLD_NOW | RTLD_GLOBAL);
-  if (library == nullptr) error = 126;  // ERROR_MOD_NOT_FOUND
-  return static_cast<LoadedLibrary*>(library);
+bool loadLibrary(TextView path, LoadedLibrary*& library, uint32_t& error) {
+  void* loaded = dlopen(native(path).c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (loaded == nullptr) {
+    error = 126;  // ERROR_MOD_NOT_FOUND
+    return false;
+  }
+  library = static_cast<LoadedLibrary*>(loaded);
+  return true;
 }
 
-void* libraryEntry(LoadedLibrary* library, const char* name, uint32_t& error) {
-  void* entry = dlsym(library, name);
-  if (entry == nullptr) error = 127;  // ERROR_PROC_NOT_FOUND
-  return entry;
+bool libraryEntry(LoadedLibrary* library, const char* name, LibraryFunction& entry,
+                  uint32_t& error) {
+  void* found = dlsym(library, name);
+  if (found == nullptr) {
+    error = 127;  // ERROR_PROC_NOT_FOUND
+    return false;
+  }
+  entry = reinterpret_cast<LibraryFunction>(found);
+  return true;
 }
 
 namespace {
@@ -302,18 +316,17 @@ bool runThreadAndWait(uint64_t stackSize, ThreadProc proc, void* argument, uint3
 
 // --- Processes -------------------------------------------------------------------------------
 
-uint32_t startProcess(TextView application, bool waitForExit) {
-  pid_t child = fork();
-  if (child < 0) return 0;
-  if (child == 0) {
-    std::string path = seam::nativePath(application);
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (!waitForExit) return 0;
+bool startProcess(TextView application, bool waitForExit, uint32_t& exitCode) {
+  std::string path = seam::nativePath(application);
+  char* arguments[] = {path.data(), nullptr};
+  pid_t child = 0;
+  // As CreateProcessW, a file that cannot be run is a failure to start, not a child's exit.
+  if (posix_spawn(&child, path.c_str(), nullptr, nullptr, arguments, environ) != 0) return false;
+  if (!waitForExit) return true;
   int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 0;
-  return static_cast<uint32_t>(WEXITSTATUS(status));
+  bool exited = waitpid(child, &status, 0) == child && WIFEXITED(status);
+  exitCode = exited ? static_cast<uint32_t>(WEXITSTATUS(status)) : 0;
+  return true;
 }
 
 // --- Registry, read only ---------------------------------------------------------------------

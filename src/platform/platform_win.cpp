@@ -6,24 +6,30 @@
 
 namespace koru {
 
-uint32_t queryModulePath(Text& path) {
+bool queryModulePath(Text& path, uint32_t& error) {
   // Paths longer than MAX_PATH are read in full: the buffer grows while the answer is cut.
   for (DWORD size = kMaxPath;; size *= 2) {
     Text buffer(size, u'\0');
     DWORD count = GetModuleFileNameW(nullptr, W(buffer.data()), size);
-    if (count == 0) return GetLastError();
+    if (count == 0) {
+      error = GetLastError();
+      return false;
+    }
     if (count < size) {
       buffer.resize(count);
       path = std::move(buffer);
-      return 0;
+      return true;
     }
-    if (size >= 32768) return ERROR_INSUFFICIENT_BUFFER;
+    if (size >= 32768) {
+      error = ERROR_INSUFFICIENT_BUFFER;
+      return false;
+    }
   }
 }
 
 Text processCommandLine() { return ToText(GetCommandLineW()); }
 
-void useSystemDefaultThreadLocale() { SetThreadLocale(GetSystemDefaultLCID()); }
+bool useSystemDefaultThreadLocale() { return SetThreadLocale(GetSystemDefaultLCID()) != 0; }
 
 uint64_t totalPhysicalMemory() {
   MEMORYSTATUS status{};
@@ -92,8 +98,8 @@ Text environmentVariable(TextView name) {
   return value;
 }
 
-void setEnvironmentVariable(TextView name, TextView value) {
-  SetEnvironmentVariableW(W(Text(name)), W(Text(value)));
+bool setEnvironmentVariable(TextView name, TextView value) {
+  return SetEnvironmentVariableW(W(Text(name)), W(Text(value))) != 0;
 }
 
 bool expandEnvironmentStrings(TextView text, Text& expanded) {
@@ -125,11 +131,13 @@ TextList findEntryNames(TextView pattern) {
   return names;
 }
 
-uint32_t createFolder(TextView path) {
-  return CreateDirectoryW(W(Text(path)), nullptr) ? 0 : GetLastError();
+bool createFolder(TextView path, uint32_t& error) {
+  if (CreateDirectoryW(W(Text(path)), nullptr)) return true;
+  error = GetLastError();
+  return false;
 }
 
-void removeEmptyFolder(TextView path) { RemoveDirectoryW(W(Text(path))); }
+bool removeEmptyFolder(TextView path) { return RemoveDirectoryW(W(Text(path))) != 0; }
 
 bool setCurrentFolder(TextView path) { return SetCurrentDirectoryW(W(Text(path))) != 0; }
 
@@ -229,16 +237,25 @@ bool writeProfileString(TextView section, TextView key, TextView value, TextView
                                     W(Text(path))) != 0;
 }
 
-LoadedLibrary* loadLibrary(TextView path, uint32_t& error) {
-  HMODULE library = LoadLibraryW(W(Text(path)));
-  if (library == nullptr) error = GetLastError();
-  return reinterpret_cast<LoadedLibrary*>(library);
+bool loadLibrary(TextView path, LoadedLibrary*& library, uint32_t& error) {
+  HMODULE loaded = LoadLibraryW(W(Text(path)));
+  if (loaded == nullptr) {
+    error = GetLastError();
+    return false;
+  }
+  library = reinterpret_cast<LoadedLibrary*>(loaded);
+  return true;
 }
 
-void* libraryEntry(LoadedLibrary* library, const char* name, uint32_t& error) {
-  FARPROC entry = GetProcAddress(reinterpret_cast<HMODULE>(library), name);
-  if (entry == nullptr) error = GetLastError();
-  return reinterpret_cast<void*>(entry);
+bool libraryEntry(LoadedLibrary* library, const char* name, LibraryFunction& entry,
+                  uint32_t& error) {
+  FARPROC found = GetProcAddress(reinterpret_cast<HMODULE>(library), name);
+  if (found == nullptr) {
+    error = GetLastError();
+    return false;
+  }
+  entry = reinterpret_cast<LibraryFunction>(found);
+  return true;
 }
 
 namespace {
@@ -267,22 +284,23 @@ bool runThreadAndWait(uint64_t stackSize, ThreadProc proc, void* argument, uint3
 
 // --- Processes -------------------------------------------------------------------------------
 
-uint32_t startProcess(TextView application, bool waitForExit) {
+bool startProcess(TextView application, bool waitForExit, uint32_t& exitCode) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   // With no command line the new process receives the application name as its command line.
   if (!CreateProcessW(W(Text(application)), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process)) {
-    return 0;
+    return false;
   }
   UniqueHandle processHandle(process.hProcess);
   UniqueHandle threadHandle(process.hThread);
-  if (!waitForExit) return 0;
+  if (!waitForExit) return true;
   WaitForSingleObject(processHandle.get(), INFINITE);
-  DWORD exitCode = 0;
-  GetExitCodeProcess(processHandle.get(), &exitCode);
-  return exitCode;
+  DWORD code = 0;
+  GetExitCodeProcess(processHandle.get(), &code);
+  exitCode = code;
+  return true;
 }
 
 // --- Registry, read only ---------------------------------------------------------------------

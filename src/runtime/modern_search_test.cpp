@@ -334,7 +334,7 @@ TEST_F(ModernSearch, JavaHomeComesLastUnderTheSameLimits) {
     SCOPED_TRACE(c.name);
     seam::clearRegistry();
     if (c.registeredToo) install({registered});
-    setEnvironmentVariable(u"JAVA_HOME", c.javaHome);
+    ASSERT_TRUE(setEnvironmentVariable(u"JAVA_HOME", c.javaHome));
     SearchSubject launcher;
     readSettings(launcher, c.settings, c.pairProduct ? "koru32.exe" : "");
     bool handOver = !c.handOver;

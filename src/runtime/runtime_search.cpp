@@ -25,7 +25,8 @@ void settleHandOver(const LaunchSettings& settings, ChosenRuntime& chosen) {
 void writeJrePath(TextView folder, const Text& settingsFile) {
   // An empty name would let the profile functions pick a file of their own.
   if (settingsFile.empty()) return;
-  writeProfileString(kSectionRuntime, u"JRE Path", folder, settingsFile);
+  // A failed write costs only this: the next start asks again. This run uses the folder anyway.
+  static_cast<void>(writeProfileString(kSectionRuntime, u"JRE Path", folder, settingsFile));
 }
 
 }  // namespace

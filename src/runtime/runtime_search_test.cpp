@@ -324,7 +324,7 @@ TEST_F(RuntimeSearch, StoresTheChosenFolderWhereTheNextStartReadsIt) {
     ASSERT_TRUE(caseTree.ok());
     caseTree.makeFolder(u"appdata");
     caseTree.makeFolder(u"pair");
-    setEnvironmentVariable(u"APPDATA", caseTree.root() + u"appdata");
+    ASSERT_TRUE(setEnvironmentVariable(u"APPDATA", caseTree.root() + u"appdata"));
     seam::setModulePath(c.modulePathFails ? Text() : caseTree.root() + u"app\\koru.exe");
     seam::setWindowsNt(c.nt);
 
@@ -355,7 +355,7 @@ TEST_F(RuntimeSearch, StoresTheChosenFolderWhereTheNextStartReadsIt) {
     EXPECT_FALSE(caseTree.exists(u"app\\koru.ini"));
   }
   if (savedAppData) {
-    setEnvironmentVariable(u"APPDATA", fromUtf8(appDataBefore));
+    EXPECT_TRUE(setEnvironmentVariable(u"APPDATA", fromUtf8(appDataBefore)));
   } else {
     unsetenv("APPDATA");
   }

@@ -28,8 +28,8 @@ bool withIniExtension(TextView path, Text& iniPath) {
 
 bool modulePath(Text& path) {
   Text found;
-  uint32_t error = queryModulePath(found);
-  if (error != 0) {
+  uint32_t error = 0;
+  if (!queryModulePath(found, error)) {
     reportFormattedError(loadMessage(kWindowsException), {loadMessage(kModulePathFailed), error});
     return false;
   }
@@ -60,10 +60,11 @@ Text perUserSettingsFilePath(const LaunchSettings& values, TextView executablePa
   path += u'\\';
   path += withoutUnits(values.productName, kUnitsNotInFolderNames);
   // An existing folder is fine, and a folder that cannot be made shows later as a failed write.
-  if (createFolders) createFolder(path);
+  uint32_t error = 0;
+  if (createFolders) static_cast<void>(createFolder(path, error));
   path += u'\\';
   path += values.productCode;
-  if (createFolders) createFolder(path);
+  if (createFolders) static_cast<void>(createFolder(path, error));
   path += u'\\';
   path += baseName;
   return path;

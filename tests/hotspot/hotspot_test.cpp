@@ -612,7 +612,7 @@ TEST(JvmCreation, HandsOverOptionsAndHooksAndReportsEachFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
     JavaLauncher launcher;
-    launcher.createJavaVmEntry = reinterpret_cast<void*>(&fakeCreateJavaVm);
+    launcher.createJavaVmEntry = &fakeCreateJavaVm;
     launcher.jvmOptions = {"-Dfirst=1", "-Xmx64m", "-Dlast=\xC3\xBC"};
     launcher.outputFile = u"/nonexistent-koru/out.log";
     gCreationResult = c.result;
