@@ -132,9 +132,20 @@ void removeEmptyFolder(TextView path) { ::rmdir(native(path).c_str()); }
 
 bool setCurrentFolder(TextView path) { return ::chdir(native(path).c_str()) == 0; }
 
+namespace {
+// A file opened for reading, as CreateFileW opens one: a folder does not open.
+bool openFile(TextView path, std::ifstream& file) {
+  std::string name = native(path);
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  file.open(name, std::ios::binary);
+  return static_cast<bool>(file);
+}
+}  // namespace
+
 bool readFileBytes(TextView path, uint64_t offset, size_t count, std::vector<uint8_t>& bytes) {
-  std::ifstream file(native(path), std::ios::binary);
-  if (!file) return false;
+  std::ifstream file;
+  if (!openFile(path, file)) return false;
   file.seekg(static_cast<std::streamoff>(offset));
   std::vector<uint8_t> buffer(count);
   file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(count));
@@ -144,21 +155,19 @@ bool readFileBytes(TextView path, uint64_t offset, size_t count, std::vector<uin
 }
 
 bool readWholeFile(TextView path, std::vector<uint8_t>& bytes) {
-  std::ifstream file(native(path), std::ios::binary);
-  if (!file) return false;
+  std::ifstream file;
+  if (!openFile(path, file)) return false;
   std::vector<uint8_t> buffer((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  // A folder opens but cannot be read.
   if (file.bad()) return false;
   bytes = std::move(buffer);
   return true;
 }
 
 bool readFileStart(TextView path, size_t maxCount, std::vector<uint8_t>& bytes) {
-  std::ifstream file(native(path), std::ios::binary);
-  if (!file) return false;
+  std::ifstream file;
+  if (!openFile(path, file)) return false;
   std::vector<uint8_t> buffer(maxCount);
   file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(maxCount));
-  // A folder opens but cannot be read.
   if (file.bad()) return false;
   buffer.resize(static_cast<size_t>(file.gcount()));
   bytes = std::move(buffer);
