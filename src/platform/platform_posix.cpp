@@ -3,7 +3,6 @@
 // emulated on plain UTF-8 INI files with the Win32 counting rules.
 #include <dirent.h>
 #include <dlfcn.h>
-#include <fnmatch.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -93,29 +92,50 @@ bool expandEnvironmentStrings(TextView text, Text& expanded) {
 }
 
 namespace {
-// Splits a pattern into its folder and the name pattern after the last slash.
-void splitPattern(const std::string& pattern, std::string& folder, std::string& name) {
-  size_t slash = pattern.rfind('/');
-  folder = slash == std::string::npos ? "." : pattern.substr(0, slash == 0 ? 1 : slash);
-  name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+// Whether a name matches a pattern as a directory search matches it: '*' stands for any run of
+// units, '?' for one unit, and every other unit for itself ('[' and '\\' too). "*.*" matches
+// every name, those without a dot included.
+bool matchesWildcard(TextView pattern, TextView name) {
+  if (pattern == u"*.*") pattern = u"*";
+  size_t p = 0, n = 0, star = TextView::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == u'*') {
+      star = p++;
+      resume = n;
+    } else if (star != TextView::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
 }
 }  // namespace
 
 TextList findEntryNames(TextView pattern) {
   TextList names;
-  std::string folder, name;
-  splitPattern(native(pattern), folder, name);
-  if (name.find_first_of("*?") == std::string::npos) {
+  size_t separator = pattern.find_last_of(u"\\/");
+  TextView name = separator == TextView::npos ? pattern : pattern.substr(separator + 1);
+  // A search for a path that ends in a separator finds nothing, a folder's path included.
+  if (name.empty()) return names;
+  if (name.find_first_of(u"*?") == TextView::npos) {
     struct stat info;
-    if (::stat(native(pattern).c_str(), &info) == 0) {
-      names.push_back(fromUtf8(name.empty() ? folder : name));
-    }
+    if (::stat(native(pattern).c_str(), &info) == 0) names.emplace_back(name);
     return names;
   }
-  DIR* dir = opendir(folder.c_str());
+  Text folder = separator == TextView::npos ? Text(u".")
+                                            : Text(pattern.substr(0, separator == 0 ? 1 : separator));
+  DIR* dir = opendir(native(folder).c_str());
   if (!dir) return names;
+  // The listing holds "." and "..", as a search of any folder but a drive's root does.
   while (dirent* entry = readdir(dir)) {
-    if (fnmatch(name.c_str(), entry->d_name, FNM_PERIOD) == 0) names.push_back(fromUtf8(entry->d_name));
+    Text entryName = fromUtf8(entry->d_name);
+    if (matchesWildcard(name, entryName)) names.push_back(std::move(entryName));
   }
   closedir(dir);
   return names;
