@@ -222,14 +222,12 @@ std::vector<IniLine> readIni(TextView path) {
       size_t close = body.find(u']');
       section = trimmed(body.substr(1, close == Text::npos ? Text::npos : close - 1));
       line.isHeader = true;
-    } else if (size_t eq = body.find(u'='); eq != Text::npos && body[0] != u';') {
+    } else {
+      // Every other line is a key, one that looks like a comment too; without '=' it has no
+      // value. The value keeps its quotes until it is read.
+      size_t eq = body.find(u'=');
       line.key = trimmed(body.substr(0, eq));
-      line.value = trimmed(body.substr(eq + 1));
-      // The profile functions drop one pair of matching quotes around a value.
-      if (line.value.size() >= 2 && (line.value[0] == u'"' || line.value[0] == u'\'') &&
-          line.value.back() == line.value[0]) {
-        line.value = line.value.substr(1, line.value.size() - 2);
-      }
+      if (eq != Text::npos) line.value = trimmed(body.substr(eq + 1));
     }
     line.section = section;
     lines.push_back(std::move(line));
@@ -237,16 +235,40 @@ std::vector<IniLine> readIni(TextView path) {
   return lines;
 }
 
+// GetPrivateProfileStringW's copy of a value into a buffer of `size` units: cut to size - 1
+// units. Of a value in one pair of matching quotes the opening quote is skipped and the copy's
+// last unit dropped for the closing one, also when the cut already left that quote out.
+Text copiedValue(TextView value, size_t size) {
+  bool quoted = value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') &&
+                value.back() == value[0];
+  TextView from = quoted ? value.substr(1) : value;
+  Text copy(from.substr(0, size - 1));
+  if (quoted && size >= from.size()) copy.pop_back();
+  return copy;
+}
+
 }  // namespace
 
 Text readProfileString(TextView section, TextView key, TextView path) {
-  for (const IniLine& line : readIni(path)) {
-    if (!line.isHeader && !line.key.empty() && equalsIgnoreCase(line.section, section) &&
-        equalsIgnoreCase(line.key, key)) {
-      return line.value;
+  // Only the first section of a name is searched, and the first line of the key in it.
+  std::vector<IniLine> lines = readIni(path);
+  const IniLine* found = nullptr;
+  bool inSection = false;
+  for (const IniLine& line : lines) {
+    if (line.isHeader) {
+      if (inSection) break;
+      inSection = equalsIgnoreCase(line.section, section);
+    } else if (inSection && !line.key.empty() && equalsIgnoreCase(line.key, key)) {
+      found = &line;
+      break;
     }
   }
-  return Text();
+  if (found == nullptr) return Text();
+  // Asked as the Win32 side asks: with twice the room while the answer fills the buffer.
+  for (size_t size = 256;; size *= 2) {
+    Text copy = copiedValue(found->value, size);
+    if (copy.size() != size - 1) return copy;
+  }
 }
 
 TextList readProfileSectionNames(TextView path) {
