@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -56,12 +57,35 @@ NarrowText toNarrow(TextView text) { return toUtf8(text); }
 Text fromNarrow(std::string_view text) { return fromUtf8(text); }
 Text fromSystemCodePage(std::string_view text) { return fromUtf8(text); }
 
+// The environment is the process's own, so that getenv and started processes see the same
+// variables; names compare without regard to case, as on Windows (ASCII letters here).
+
+namespace {
+// The value of the first variable whose name equals `name` in any case; null when none does.
+const char* findVariable(TextView name, std::string* exactName = nullptr) {
+  if (name.empty()) return nullptr;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const char* equals = std::strchr(*entry + 1, '=');
+    if (equals == nullptr) continue;
+    std::string entryName(*entry, static_cast<size_t>(equals - *entry));
+    if (!equalsIgnoreCase(fromUtf8(entryName), name)) continue;
+    if (exactName != nullptr) *exactName = entryName;
+    return equals + 1;
+  }
+  return nullptr;
+}
+}  // namespace
+
 Text environmentVariable(TextView name) {
-  const char* value = std::getenv(toUtf8(name).c_str());
+  const char* value = findVariable(name);
   return value ? fromUtf8(value) : Text();
 }
 
 void setEnvironmentVariable(TextView name, TextView value) {
+  // Set in another case, the variable takes the new name, as SetEnvironmentVariableW does it.
+  for (std::string exactName; findVariable(name, &exactName) != nullptr;) {
+    if (unsetenv(exactName.c_str()) != 0) return;
+  }
   setenv(toUtf8(name).c_str(), toUtf8(value).c_str(), 1);
 }
 
@@ -76,16 +100,10 @@ bool expandEnvironmentStrings(TextView text, Text& expanded) {
       break;
     }
     result += text.substr(i, open - i);
-    Text name(text.substr(open + 1, close - open - 1));
-    const char* value = name.empty() ? nullptr : std::getenv(toUtf8(name).c_str());
-    if (value) {
-      result += fromUtf8(value);
-      i = close + 1;
-    } else {
-      // An unknown reference stays; its closing % may open the next one.
-      result += text.substr(open, close - open);
-      i = close;
-    }
+    // An unknown reference (%% too) stays as written, both of its % signs included.
+    const char* value = findVariable(text.substr(open + 1, close - open - 1));
+    result += value ? fromUtf8(value) : Text(text.substr(open, close - open + 1));
+    i = close + 1;
   }
   expanded = result;
   return true;
