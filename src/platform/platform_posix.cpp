@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -386,8 +387,11 @@ uint32_t startProcess(TextView application, bool waitForExit) {
 }
 
 // --- Registry, read only ---------------------------------------------------------------------
-// An in-memory HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER per view, filled by the tests. Names compare without regard
-// to case, as the registry's do; subkeys enumerate in the order they were added.
+// An in-memory HKEY_LOCAL_MACHINE per view and one HKEY_CURRENT_USER, filled by the tests. The
+// tests keep to keys below Software, which 64-bit Windows splits between the views in
+// HKEY_LOCAL_MACHINE (the 32-bit one is Software\Wow6432Node) and shares in HKEY_CURRENT_USER.
+// Names compare without regard to case, as the registry's do, and subkeys enumerate in the
+// registry's order: sorted by name, without regard to case.
 
 namespace {
 
@@ -397,10 +401,12 @@ struct RegistryKey {
   std::vector<std::pair<Text, Text>> values;
 };
 
-RegistryKey gRegistry[2][2];  // [local machine, current user][native view, 32-bit view]
+RegistryKey gLocalMachine[2];  // [native view, 32-bit view]
+RegistryKey gCurrentUser;
 
 RegistryKey* registryKey(RegistryRoot root, TextView path, bool use32BitView, bool create) {
-  RegistryKey* key = &gRegistry[root == RegistryRoot::currentUser ? 1 : 0][use32BitView ? 1 : 0];
+  RegistryKey* key = root == RegistryRoot::currentUser ? &gCurrentUser
+                                                       : &gLocalMachine[use32BitView ? 1 : 0];
   for (const Text& part : splitAtSeparator(path, u"\\")) {
     if (part.empty()) continue;
     RegistryKey* next = nullptr;
@@ -431,10 +437,9 @@ void addRegistryKey(RegistryRoot root, TextView key, bool use32BitView, TextView
 }
 
 void clearRegistry() {
-  for (auto& views : gRegistry) {
-    views[0] = RegistryKey();
-    views[1] = RegistryKey();
-  }
+  gLocalMachine[0] = RegistryKey();
+  gLocalMachine[1] = RegistryKey();
+  gCurrentUser = RegistryKey();
 }
 }  // namespace seam
 
@@ -443,6 +448,11 @@ TextList registrySubkeyNames(TextView key, bool use32BitView, RegistryRoot root)
   if (const RegistryKey* found = registryKey(root, key, use32BitView, false)) {
     for (const RegistryKey& subkey : found->subkeys) names.push_back(subkey.name);
   }
+  std::sort(names.begin(), names.end(), [](const Text& a, const Text& b) {
+    auto upper = [](char16_t unit) { return unit >= u'a' && unit <= u'z' ? unit - 0x20 : unit; };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char16_t x, char16_t y) { return upper(x) < upper(y); });
+  });
   return names;
 }
 
