@@ -16,6 +16,9 @@ class EnvironmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     seam::setModulePath(u"C:\\App\\app.exe");
+    // Names compare without regard to case, so this machine's PATH would be the tests' Path.
+    if (const char* path = getenv("PATH")) savedPath_ = path;
+    unsetenv("PATH");
     setenv("Path", "P0", 1);
     launcher_.jvmLibraryPath = u"C:\\J\\bin\\server\\jvm.dll";
   }
@@ -24,8 +27,10 @@ class EnvironmentTest : public ::testing::Test {
     for (const char* name : {"Path", "KORU_JVM_PATH", "KORU_JVM_HOME", "KORU_TEST_ROOT"}) {
       unsetenv(name);
     }
+    if (!savedPath_.empty()) setenv("PATH", savedPath_.c_str(), 1);
   }
   LaunchParts launcher_;
+  std::string savedPath_;
 };
 
 TEST(PublishJvmLocation, DerivesTheJavaHomeFromTheLibraryPath) {

@@ -251,6 +251,9 @@ TEST_F(OptionAssemblyTest, FillsOptionsFilesAndArgumentsInOrder) {
   setenv("KORU_TEST_SIZE", "256m", 1);
   setenv("KORU_TEST_WORD", "w", 1);
   setenv("KORU_TEST_BLANKS", "  ", 1);
+  // Names compare without regard to case, so this machine's PATH would be the test's Path.
+  std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+  unsetenv("PATH");
   setenv("Path", "P0", 1);
   touch(u"app.jar");
   writeIni(
@@ -283,6 +286,7 @@ TEST_F(OptionAssemblyTest, FillsOptionsFilesAndArgumentsInOrder) {
                            "Path", "KORU_JVM_PATH", "KORU_JVM_HOME"}) {
     unsetenv(name);
   }
+  if (!savedPath.empty()) setenv("PATH", savedPath.c_str(), 1);
 }
 
 TEST_F(OptionAssemblyTest, LeavesUnsetFilesAndCmdEmpty) {

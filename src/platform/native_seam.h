@@ -32,7 +32,8 @@ std::string nativePath(TextView path);
 void addRegistryKey(TextView key, bool use32BitView, TextView valueName = u"",
                     const Text& data = Text());
 
-/// The same below HKEY_CURRENT_USER (or HKEY_LOCAL_MACHINE).
+/// The same below HKEY_CURRENT_USER (or HKEY_LOCAL_MACHINE). HKEY_CURRENT_USER is one tree seen
+/// from both views, as its Software key is on 64-bit Windows.
 void addRegistryKey(RegistryRoot root, TextView key, bool use32BitView, TextView valueName = u"",
                     const Text& data = Text());
 

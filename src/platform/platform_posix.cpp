@@ -3,14 +3,15 @@
 // emulated on plain UTF-8 INI files with the Win32 counting rules.
 #include <dirent.h>
 #include <dlfcn.h>
-#include <fnmatch.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -61,12 +62,35 @@ NarrowText toNarrow(TextView text) { return toUtf8(text); }
 Text fromNarrow(std::string_view text) { return fromUtf8(text); }
 Text fromSystemCodePage(std::string_view text) { return fromUtf8(text); }
 
+// The environment is the process's own, so that getenv and started processes see the same
+// variables; names compare without regard to case, as on Windows (ASCII letters here).
+
+namespace {
+// The value of the first variable whose name equals `name` in any case; null when none does.
+const char* findVariable(TextView name, std::string* exactName = nullptr) {
+  if (name.empty()) return nullptr;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const char* equals = std::strchr(*entry + 1, '=');
+    if (equals == nullptr) continue;
+    std::string entryName(*entry, static_cast<size_t>(equals - *entry));
+    if (!equalsIgnoreCase(fromUtf8(entryName), name)) continue;
+    if (exactName != nullptr) *exactName = entryName;
+    return equals + 1;
+  }
+  return nullptr;
+}
+}  // namespace
+
 Text environmentVariable(TextView name) {
-  const char* value = std::getenv(toUtf8(name).c_str());
+  const char* value = findVariable(name);
   return value ? fromUtf8(value) : Text();
 }
 
 bool setEnvironmentVariable(TextView name, TextView value) {
+  // Set in another case, the variable takes the new name, as SetEnvironmentVariableW does it.
+  for (std::string exactName; findVariable(name, &exactName) != nullptr;) {
+    if (unsetenv(exactName.c_str()) != 0) return false;
+  }
   return setenv(toUtf8(name).c_str(), toUtf8(value).c_str(), 1) == 0;
 }
 
@@ -81,45 +105,60 @@ bool expandEnvironmentStrings(TextView text, Text& expanded) {
       break;
     }
     result += text.substr(i, open - i);
-    Text name(text.substr(open + 1, close - open - 1));
-    const char* value = name.empty() ? nullptr : std::getenv(toUtf8(name).c_str());
-    if (value) {
-      result += fromUtf8(value);
-      i = close + 1;
-    } else {
-      // An unknown reference stays; its closing % may open the next one.
-      result += text.substr(open, close - open);
-      i = close;
-    }
+    // An unknown reference (%% too) stays as written, both of its % signs included.
+    const char* value = findVariable(text.substr(open + 1, close - open - 1));
+    result += value ? fromUtf8(value) : Text(text.substr(open, close - open + 1));
+    i = close + 1;
   }
   expanded = result;
   return true;
 }
 
 namespace {
-// Splits a pattern into its folder and the name pattern after the last slash.
-void splitPattern(const std::string& pattern, std::string& folder, std::string& name) {
-  size_t slash = pattern.rfind('/');
-  folder = slash == std::string::npos ? "." : pattern.substr(0, slash == 0 ? 1 : slash);
-  name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+// Whether a name matches a pattern as a directory search matches it: '*' stands for any run of
+// units, '?' for one unit, and every other unit for itself ('[' and '\\' too). "*.*" matches
+// every name, those without a dot included.
+bool matchesWildcard(TextView pattern, TextView name) {
+  if (pattern == u"*.*") pattern = u"*";
+  size_t p = 0, n = 0, star = TextView::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == u'*') {
+      star = p++;
+      resume = n;
+    } else if (star != TextView::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
 }
 }  // namespace
 
 TextList findEntryNames(TextView pattern) {
   TextList names;
-  std::string folder, name;
-  splitPattern(native(pattern), folder, name);
-  if (name.find_first_of("*?") == std::string::npos) {
+  size_t separator = pattern.find_last_of(u"\\/");
+  TextView name = separator == TextView::npos ? pattern : pattern.substr(separator + 1);
+  // A search for a path that ends in a separator finds nothing, a folder's path included.
+  if (name.empty()) return names;
+  if (name.find_first_of(u"*?") == TextView::npos) {
     struct stat info;
-    if (::stat(native(pattern).c_str(), &info) == 0) {
-      names.push_back(fromUtf8(name.empty() ? folder : name));
-    }
+    if (::stat(native(pattern).c_str(), &info) == 0) names.emplace_back(name);
     return names;
   }
-  DIR* dir = opendir(folder.c_str());
+  Text folder = separator == TextView::npos ? Text(u".")
+                                            : Text(pattern.substr(0, separator == 0 ? 1 : separator));
+  DIR* dir = opendir(native(folder).c_str());
   if (!dir) return names;
+  // The listing holds "." and "..", as a search of any folder but a drive's root does.
   while (dirent* entry = readdir(dir)) {
-    if (fnmatch(name.c_str(), entry->d_name, FNM_PERIOD) == 0) names.push_back(fromUtf8(entry->d_name));
+    Text entryName = fromUtf8(entry->d_name);
+    if (matchesWildcard(name, entryName)) names.push_back(std::move(entryName));
   }
   closedir(dir);
   return names;
@@ -137,9 +176,20 @@ bool removeEmptyFolder(TextView path) { return ::rmdir(native(path).c_str()) == 
 
 bool setCurrentFolder(TextView path) { return ::chdir(native(path).c_str()) == 0; }
 
+namespace {
+// A file opened for reading, as CreateFileW opens one: a folder does not open.
+bool openFile(TextView path, std::ifstream& file) {
+  std::string name = native(path);
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  file.open(name, std::ios::binary);
+  return static_cast<bool>(file);
+}
+}  // namespace
+
 bool readFileBytes(TextView path, uint64_t offset, size_t count, std::vector<uint8_t>& bytes) {
-  std::ifstream file(native(path), std::ios::binary);
-  if (!file) return false;
+  std::ifstream file;
+  if (!openFile(path, file)) return false;
   file.seekg(static_cast<std::streamoff>(offset));
   std::vector<uint8_t> buffer(count);
   file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(count));
@@ -149,21 +199,19 @@ bool readFileBytes(TextView path, uint64_t offset, size_t count, std::vector<uin
 }
 
 bool readWholeFile(TextView path, std::vector<uint8_t>& bytes) {
-  std::ifstream file(native(path), std::ios::binary);
-  if (!file) return false;
+  std::ifstream file;
+  if (!openFile(path, file)) return false;
   std::vector<uint8_t> buffer((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  // A folder opens but cannot be read.
   if (file.bad()) return false;
   bytes = std::move(buffer);
   return true;
 }
 
 bool readFileStart(TextView path, size_t maxCount, std::vector<uint8_t>& bytes) {
-  std::ifstream file(native(path), std::ios::binary);
-  if (!file) return false;
+  std::ifstream file;
+  if (!openFile(path, file)) return false;
   std::vector<uint8_t> buffer(maxCount);
   file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(maxCount));
-  // A folder opens but cannot be read.
   if (file.bad()) return false;
   buffer.resize(static_cast<size_t>(file.gcount()));
   bytes = std::move(buffer);
@@ -198,14 +246,12 @@ std::vector<IniLine> readIni(TextView path) {
       size_t close = body.find(u']');
       section = trimmed(body.substr(1, close == Text::npos ? Text::npos : close - 1));
       line.isHeader = true;
-    } else if (size_t eq = body.find(u'='); eq != Text::npos && body[0] != u';') {
+    } else {
+      // Every other line is a key, one that looks like a comment too; without '=' it has no
+      // value. The value keeps its quotes until it is read.
+      size_t eq = body.find(u'=');
       line.key = trimmed(body.substr(0, eq));
-      line.value = trimmed(body.substr(eq + 1));
-      // The profile functions drop one pair of matching quotes around a value.
-      if (line.value.size() >= 2 && (line.value[0] == u'"' || line.value[0] == u'\'') &&
-          line.value.back() == line.value[0]) {
-        line.value = line.value.substr(1, line.value.size() - 2);
-      }
+      if (eq != Text::npos) line.value = trimmed(body.substr(eq + 1));
     }
     line.section = section;
     lines.push_back(std::move(line));
@@ -213,16 +259,40 @@ std::vector<IniLine> readIni(TextView path) {
   return lines;
 }
 
+// GetPrivateProfileStringW's copy of a value into a buffer of `size` units: cut to size - 1
+// units. Of a value in one pair of matching quotes the opening quote is skipped and the copy's
+// last unit dropped for the closing one, also when the cut already left that quote out.
+Text copiedValue(TextView value, size_t size) {
+  bool quoted = value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') &&
+                value.back() == value[0];
+  TextView from = quoted ? value.substr(1) : value;
+  Text copy(from.substr(0, size - 1));
+  if (quoted && size >= from.size()) copy.pop_back();
+  return copy;
+}
+
 }  // namespace
 
 Text readProfileString(TextView section, TextView key, TextView path) {
-  for (const IniLine& line : readIni(path)) {
-    if (!line.isHeader && !line.key.empty() && equalsIgnoreCase(line.section, section) &&
-        equalsIgnoreCase(line.key, key)) {
-      return line.value;
+  // Only the first section of a name is searched, and the first line of the key in it.
+  std::vector<IniLine> lines = readIni(path);
+  const IniLine* found = nullptr;
+  bool inSection = false;
+  for (const IniLine& line : lines) {
+    if (line.isHeader) {
+      if (inSection) break;
+      inSection = equalsIgnoreCase(line.section, section);
+    } else if (inSection && !line.key.empty() && equalsIgnoreCase(line.key, key)) {
+      found = &line;
+      break;
     }
   }
-  return Text();
+  if (found == nullptr) return Text();
+  // Asked as the Win32 side asks: with twice the room while the answer fills the buffer.
+  for (size_t size = 256;; size *= 2) {
+    Text copy = copiedValue(found->value, size);
+    if (copy.size() != size - 1) return copy;
+  }
 }
 
 TextList readProfileSectionNames(TextView path) {
@@ -330,8 +400,11 @@ bool startProcess(TextView application, bool waitForExit, uint32_t& exitCode) {
 }
 
 // --- Registry, read only ---------------------------------------------------------------------
-// An in-memory HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER per view, filled by the tests. Names compare without regard
-// to case, as the registry's do; subkeys enumerate in the order they were added.
+// An in-memory HKEY_LOCAL_MACHINE per view and one HKEY_CURRENT_USER, filled by the tests. The
+// tests keep to keys below Software, which 64-bit Windows splits between the views in
+// HKEY_LOCAL_MACHINE (the 32-bit one is Software\Wow6432Node) and shares in HKEY_CURRENT_USER.
+// Names compare without regard to case, as the registry's do, and subkeys enumerate in the
+// registry's order: sorted by name, without regard to case.
 
 namespace {
 
@@ -341,10 +414,12 @@ struct RegistryKey {
   std::vector<std::pair<Text, Text>> values;
 };
 
-RegistryKey gRegistry[2][2];  // [local machine, current user][native view, 32-bit view]
+RegistryKey gLocalMachine[2];  // [native view, 32-bit view]
+RegistryKey gCurrentUser;
 
 RegistryKey* registryKey(RegistryRoot root, TextView path, bool use32BitView, bool create) {
-  RegistryKey* key = &gRegistry[root == RegistryRoot::currentUser ? 1 : 0][use32BitView ? 1 : 0];
+  RegistryKey* key = root == RegistryRoot::currentUser ? &gCurrentUser
+                                                       : &gLocalMachine[use32BitView ? 1 : 0];
   for (const Text& part : splitAtSeparator(path, u"\\")) {
     if (part.empty()) continue;
     RegistryKey* next = nullptr;
@@ -375,10 +450,9 @@ void addRegistryKey(RegistryRoot root, TextView key, bool use32BitView, TextView
 }
 
 void clearRegistry() {
-  for (auto& views : gRegistry) {
-    views[0] = RegistryKey();
-    views[1] = RegistryKey();
-  }
+  gLocalMachine[0] = RegistryKey();
+  gLocalMachine[1] = RegistryKey();
+  gCurrentUser = RegistryKey();
 }
 }  // namespace seam
 
@@ -387,6 +461,11 @@ TextList registrySubkeyNames(TextView key, bool use32BitView, RegistryRoot root)
   if (const RegistryKey* found = registryKey(root, key, use32BitView, false)) {
     for (const RegistryKey& subkey : found->subkeys) names.push_back(subkey.name);
   }
+  std::sort(names.begin(), names.end(), [](const Text& a, const Text& b) {
+    auto upper = [](char16_t unit) { return unit >= u'a' && unit <= u'z' ? unit - 0x20 : unit; };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char16_t x, char16_t y) { return upper(x) < upper(y); });
+  });
   return names;
 }
 

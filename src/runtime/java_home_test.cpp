@@ -21,7 +21,8 @@ TEST(PathExists, FindsFilesAndFoldersButNoPatterns) {
   tree.write(u"bin\\java.dll");
   EXPECT_TRUE(pathExists(tree.root() + u"bin\\java.dll"));
   EXPECT_TRUE(pathExists(tree.root() + u"bin"));
-  EXPECT_TRUE(pathExists(tree.root() + u"bin\\"));
+  // A directory search for a path that ends in a backslash finds nothing, not even the folder.
+  EXPECT_FALSE(pathExists(tree.root() + u"bin\\"));
   EXPECT_FALSE(pathExists(tree.root() + u"bin\\jvm.dll"));
   EXPECT_FALSE(pathExists(tree.root() + u"missing\\java.dll"));
   // A pattern would match some other entry; it names no file.

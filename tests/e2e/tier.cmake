@@ -64,6 +64,18 @@ set_tests_properties(e2e.profile_rules PROPERTIES FIXTURES_REQUIRED koru_wine LA
                      ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/e2e/prefix;WINEDEBUG=-all;LANG=C.UTF-8;LC_ALL=C.UTF-8;WINEDLLOVERRIDES=mscoree,mshtml="
                      ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
 
+# The seam's Win32 side held against the contract table that the native unit test holds against
+# the stand-in (tests/e2e/win/platform_probe.cpp), in a fresh folder of the fixture's prefix. The
+# probe writes and removes keys of its own (Software\KoruContract), which no other case reads.
+set(koru_contract_folder ${CMAKE_BINARY_DIR}/e2e/platform-contract)
+string(REPLACE "/" "\\" koru_contract_folder_win "Z:${koru_contract_folder}")
+add_test(NAME e2e.platform_contract
+         COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && exec wine \"$2\" \"$3\"" platform_contract
+                 ${koru_contract_folder} ${KORU_WIN64_DIR}/platform_probe.exe ${koru_contract_folder_win})
+set_tests_properties(e2e.platform_contract PROPERTIES FIXTURES_REQUIRED koru_wine LABELS e2e TIMEOUT 180
+                     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/e2e/prefix;WINEDEBUG=-all;LANG=C.UTF-8;LC_ALL=C.UTF-8;WINEDLLOVERRIDES=mscoree,mshtml="
+                     ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+
 # Exhausted memory and the standard library's failures, in code built as the launcher is, end the
 # process with the fatal failures' statuses (tests/e2e/win/failure_probe.cpp, which starts itself
 # once per case and reads each status from the Windows side). Wine's debugger is kept out.
