@@ -8,6 +8,9 @@ Measures, inside Wine, the wall time from CreateProcessW to the end of the proce
                 path, creates the JVM with the options koru.exe passes (read from the stand-in's
                 log of one koru.exe run) and the "exit" and "abort" hooks, calls the empty main,
                 destroys the JVM;
+  jni_host_thread.exe  the same host doing what koru.exe must do beyond it: the JVM created and
+                main called on a thread of their own (with the stand-in's default Java stack
+                size, as koru.exe starts it), and koru.exe's process manifest (common controls 6);
   koru.exe      copied as App.exe beside App.ini, which names the stand-in runtime through
                 "JRE Path": reads its settings, finds the runtime, loads it, assembles the
                 options, creates the JVM on the Java main thread, runs the empty main, detaches
@@ -15,13 +18,15 @@ Measures, inside Wine, the wall time from CreateProcessW to the end of the proce
 The stand-in returns at once from every call and logs nothing while measured. The programs run in
 interleaved rounds (each round runs each program --per-round times, in an order that rotates
 from round to round), everything pinned to one core (taskset), the wineserver on the same core.
-It prints each median, the ratios koru/host and host/trivial, and koru.exe's size. It prints
+It prints each median, the ratios koru/host, host/trivial and koru/host-thread, and koru.exe's
+size. It prints
 figures only and asserts no timing; it fails only when a run does not end with status 0.
 
   bench/startup.py [--win64-dir build/win64] [--rounds 50] [--per-round 2] [--core 1]
                    [--work-dir DIR] [--keep]
 
-Needs the win64 build (koru.exe, runner.exe, trivial.exe, jni_host.exe, jvm.dll) and taskset.
+Needs the win64 build (koru.exe, runner.exe, trivial.exe, jni_host.exe,
+jni_host_thread.exe, jvm.dll) and taskset.
 """
 
 import argparse
@@ -37,7 +42,7 @@ from harness import StandInLog, Wine, escape_value, win_path  # noqa: E402
 
 APP_INI = ("[Java Runtime Environment]\r\nJRE Path={dir}\\rt\r\nMain Class=Main\r\n"
            "[Class Path]\r\nClass Path=\\classes\r\n")
-TOOLS = ("koru.exe", "runner.exe", "trivial.exe", "jni_host.exe", "jvm.dll")
+TOOLS = ("koru.exe", "runner.exe", "trivial.exe", "jni_host.exe", "jni_host_thread.exe", "jvm.dll")
 
 
 class Bench:
@@ -61,7 +66,7 @@ class Bench:
         os.makedirs(self.server)
         os.makedirs(os.path.join(self.folder, "classes"))
         for tool, name in (("koru.exe", "App.exe"), ("trivial.exe", "trivial.exe"),
-                           ("jni_host.exe", "jni_host.exe")):
+                           ("jni_host.exe", "jni_host.exe"), ("jni_host_thread.exe", "jni_host_thread.exe")):
             shutil.copyfile(os.path.join(self.win64_dir, tool), os.path.join(self.folder, name))
         shutil.copyfile(os.path.join(self.win64_dir, "jvm.dll"), os.path.join(self.server, "jvm.dll"))
         open(os.path.join(self.folder, "classes", "Main.class"), "wb").close()
@@ -124,7 +129,7 @@ def median_ms(samples):
 
 def describe(name, samples):
     times = sorted(micros / 1000.0 for _, micros in samples)
-    print("%-13s median %7.2f ms   min %7.2f   max %7.2f   (%d runs)" % (
+    print("%-19s median %7.2f ms   min %7.2f   max %7.2f   (%d runs)" % (
         name, statistics.median(times), times[0], times[-1], len(times)))
 
 
@@ -149,9 +154,11 @@ def main():
     try:
         bench.lay_out()
         jvm = win_path(os.path.join(bench.server, "jvm.dll"))
+        jvm_options = bench.koru_options()
         programs = [
             ("trivial.exe", ["trivial.exe"]),
-            ("jni_host.exe", ["jni_host.exe", jvm, "Main"] + bench.koru_options()),
+            ("jni_host.exe", ["jni_host.exe", jvm, "Main"] + jvm_options),
+            ("jni_host_thread.exe", ["jni_host_thread.exe", jvm, "Main"] + jvm_options),
             ("koru.exe", ["App.exe"]),
         ]
         samples = {name: [] for name, _ in programs}
@@ -171,11 +178,16 @@ def main():
           "(%d rounds of %d runs each):" % (options.core, options.rounds, options.per_round))
     for name, _ in programs:
         describe(name, samples[name])
-    koru, host, trivial = (median_ms(samples[name]) for name in ("koru.exe", "jni_host.exe", "trivial.exe"))
-    print("koru/host     %.2f   (koru.exe %.2f ms over the minimal JNI host)" % (koru / host, koru - host))
-    print("host/trivial  %.2f   (the JNI host %.2f ms over a program that does nothing)" % (
+    koru, host, host_thread, trivial = (median_ms(samples[name]) for name in (
+        "koru.exe", "jni_host.exe", "jni_host_thread.exe", "trivial.exe"))
+    print("koru/host         %.2f   (koru.exe %.2f ms over the minimal JNI host)" % (koru / host, koru - host))
+    print("host/trivial      %.2f   (the JNI host %.2f ms over a program that does nothing)" % (
         host / trivial, host - trivial))
-    print("koru.exe      %d bytes" % os.path.getsize(os.path.join(win64_dir, "koru.exe")))
+    print("host-thread/host  %.2f   (main on a thread of its own and the manifest: %.2f ms)" % (
+        host_thread / host, host_thread - host))
+    print("koru/host-thread  %.2f   (koru.exe %.2f ms over the host that does both)" % (
+        koru / host_thread, koru - host_thread))
+    print("koru.exe          %d bytes" % os.path.getsize(os.path.join(win64_dir, "koru.exe")))
     return 0
 
 

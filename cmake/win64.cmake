@@ -36,6 +36,9 @@ foreach(dll user32 gdi32 shell32 ole32 advapi32)
 endforeach()
 add_custom_target(koru_delay_imports DEPENDS ${KORU_DELAY_LIBRARIES})
 
+# windres reports no dependencies: a changed manifest must still rebuild the resources.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/koru.rc PROPERTIES
+                            OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/src/koru.manifest)
 foreach(launcher koru koruw)
   add_executable(${launcher} $<TARGET_OBJECTS:koru_launcher> ${CMAKE_SOURCE_DIR}/src/koru.rc)
   target_link_options(${launcher} PRIVATE ${KORU_LAUNCHER_LINK_OPTIONS})
