@@ -762,6 +762,19 @@ for suffix, code in [("", 7), ("_status_259", 259)]:
         release_while_waiting=True, status=code,
         order=("main-begin", "attach", "describe", "detach", "main-released")))
 
+# A second instance that comes while the first one is still creating its JVM hands over at once
+# and is served once main is about to run. Should the JVM never come, it gets no answer: the first
+# instance still ends (the hand-over thread waiting for the JVM does not hold it), and the second
+# one takes its exit status.
+for suffix, fields in [
+        ("", dict(script="create_delay 3000\nsecondary_main int 9\n" + WAITING_MAIN, seconds=[("a", 9)],
+                  handed=[["a"]], order=("create", "create-result", "secondary-begin"))),
+        ("_that_fails", dict(script="create_delay 3000\ncreate_result -1\nsecondary_main int 9\n",
+                             seconds=[("a", FAILURE)], handed=[], status=FAILURE,
+                             stdout=jvm_not_created("unknown"), main_called=False))]:
+    CASES.append(SingleInstanceCase(
+        name="single_instance_second_during_jvm_start" + suffix, ini=SINGLE, seconds_at="create", **fields))
+
 
 # --- The runtime-not-found dialog ----------------------------------------------------------------
 # Each case finds no runtime ("JRE Path" names a folder without one), so the dialog appears on a

@@ -136,6 +136,8 @@ class SingleInstanceCase(Case):
     handed: list = field(default_factory=list)
     # Let the first instance go while each second instance still waits, instead of afterwards.
     release_while_waiting: bool = False
+    # The stand-in event of the first instance after which the second instances start.
+    seconds_at: str = "main-begin"
 
 
 SERVICE_STATES = {"1": "STOPPED", "2": "START_PENDING", "3": "STOP_PENDING", "4": "RUNNING"}
@@ -585,8 +587,8 @@ class Harness:
         problems = []
         first = self.start_runner(run, case.args, "")
         try:
-            if not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
-                problems.append("the first instance's main did not begin within a minute")
+            if not self.wait_for(lambda: case.seconds_at in events() or "unloaded" in events(), 60):
+                problems.append("the first instance's stand-in did not log %r within a minute" % case.seconds_at)
             run.seconds = []
             for index, (arguments, _) in enumerate(case.seconds):
                 tag = "-second%d" % (index + 1)
