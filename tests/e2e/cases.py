@@ -62,6 +62,14 @@ case(name="ini_names_in_other_case",
      files={"classes/com/example/Main.class": b""},
      classes=[("com/example/Main", True)], main_called=True, args_seen=[])
 
+# An INI file saved as UTF-8 with its byte-order mark is read as UTF-8: the first section is
+# found behind the mark, and its values keep their letters (handed over in the ANSI code page).
+case(name="ini_file_in_utf8_with_byte_order_mark", no_ini=True,
+     files={"App.ini": "\ufeff[Java Runtime Environment]\r\nJRE Path={dir}\\rt\r\nMain Class=Main\r\n"
+                       "Virtual Machine Parameters=-Dname=gr\u00fc\u00dfe\r\n"
+                       "[Class Path]\r\nClass Path=\\classes\r\n"},
+     options=[CLASS_PATH, "-Dname=gr\u00fc\u00dfe"], main_called=True)
+
 # A value longer than the first read buffer is read in full (255 units is the first to need the
 # buffer doubled).
 for length in (254, 255, 256, 1000):
