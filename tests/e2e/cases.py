@@ -271,6 +271,14 @@ case(name="relative_pair_product_with_override_workingdir", exe="app/App.exe",
      stdout="", status=0x22, expect_log=False,
      check=check_companions("app/pair", r"pair\companion.exe", not_started=("pair",)))
 
+# A service hands over as an application does: the service thread starts the companion as a
+# process of its own and, not waiting for it, reports the service stopped while the companion
+# still runs.
+CASES.append(ServiceCase(
+    name="service_paired_product_started", files=dict(X86_RT, **companion("pair", 0x2A, hold=True)),
+    ini=pair_ini(PAIR, **{"Application Type": "service"}), args="x", start_args=["a"],
+    states=("RUNNING?", "STOPPED"), expect_log=False, check=check_companions("pair", PAIR, held=True)))
+
 # A 64-bit runtime named by "JRE Path" runs in the launcher, "Pair Product" or not.
 case(name="pair_product_with_x64_jre_path", files=companion("pair", 0x22), ini=pair_ini(PAIR, "yes"),
      main_called=True, check=check_companions(not_started=("pair",)))

@@ -636,19 +636,23 @@ class Harness:
         name = "koru_e2e_%s_%d" % (case.name, os.getpid())
         run, files = self.prepare(case, **{"{service}": name})
         log_folder = self.read_log(run, files)
-        if log_folder is None:
+        # A service that hands over to the paired product loads no stand-in: nothing logs, and
+        # only the states show its run.
+        if log_folder is None and case.expect_log:
             raise RuntimeError("a service case needs the stand-in JVM")
-        log_dir = os.path.join(run.folder, log_folder)
-        with open(os.path.join(log_dir, "jvm.script"), "a") as f:
-            f.write("service %s\n" % name)
+        log_dir = os.path.join(run.folder, log_folder) if log_folder is not None else None
+        if log_dir is not None:
+            with open(os.path.join(log_dir, "jvm.script"), "a") as f:
+                f.write("service %s\n" % name)
 
         def events():
             self.read_log(run, files)
             return run.log.events if run.log is not None else []
 
         def release():
-            with open(os.path.join(log_dir, "release"), "w"):
-                pass
+            if log_dir is not None:
+                with open(os.path.join(log_dir, "release"), "w"):
+                    pass
 
         bin_path = '"%s"%s' % (run.fill("{exe}"), (" " + run.fill(case.args)) if case.args else "")
         code, output = self.sc("create", name, "binPath=", bin_path)
@@ -665,10 +669,11 @@ class Harness:
                     problems.append("the JVM's creation did not begin within a minute")
                 code, output = self.sc("stop", name)
                 self.service_state(run, name, output)
-            if not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
-                problems.append("main did not begin within a minute")
-            elif "unloaded" not in events():
-                self.service_state(run, name)  # while main runs
+            if case.expect_log:
+                if not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
+                    problems.append("main did not begin within a minute")
+                elif "unloaded" not in events():
+                    self.service_state(run, name)  # while main runs
             if case.stop:
                 code, output = self.sc("stop", name)
                 self.service_state(run, name, output)
@@ -684,10 +689,10 @@ class Harness:
                 release()
             if not self.wait_for(lambda: self.service_state(run, name) == "STOPPED", 60):
                 problems.append("the service did not stop within a minute")
-            if not self.wait_for(lambda: "unloaded" in events(), 60):
+            if case.expect_log and not self.wait_for(lambda: "unloaded" in events(), 60):
                 problems.append("the service process did not end within a minute")
         finally:
-            if "unloaded" not in events():
+            if case.expect_log and "unloaded" not in events():
                 # End the service whatever happened: ask it to stop, let main go, then end it.
                 self.sc("stop", name)
                 release()
@@ -773,6 +778,10 @@ def check_service_run(run):
     if not re.fullmatch(pattern, "".join(s + "," for s in run.states)):
         problems.append("service states shown by sc query: expected %r, seen %r" % (list(case.states), run.states))
     log = run.log
+    if not case.expect_log:
+        if log is not None:
+            problems.append("the stand-in JVM was loaded")
+        return problems + (case.check(run) if case.check is not None else [])
     if log is None:
         return problems + ["the stand-in JVM recorded nothing (not loaded?)"]
     problems.extend(check_log(case, fill, log))
