@@ -128,6 +128,13 @@ case(name="relative_jre_path_without_override_workingdir", exe="app/App.exe", fi
      ini={"Java Runtime Environment": {"JRE Path": "rt"}}, cwd="{dir}",
      stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
+# An executable at the root of a drive makes the bare drive name the current folder: the root
+# itself, where the relative "JRE Path" is found (the case folder is drive R: for the run).
+case(name="override_workingdir_at_drive_root", drive="R", files={"work/.keep": ""}, cwd=r"{dir}\work",
+     ini={"Java Runtime Environment": {"JRE Path": "rt"}, "Application": {"Override WorkingDir": "yes"}},
+     cwd_seen="R:\\", main_called=True, options=[r"-Djava.class.path=R:\classes;"],
+     env_seen={"KORU_JVM_PATH": r"rt\bin\server\jvm.dll", "KORU_JVM_HOME": "rt"})
+
 # The private runtime: the executable's folder itself, else its jre64 folder.
 NO_JRE_PATH = {"Java Runtime Environment": {"JRE Path": None}}
 case(name="private_runtime_in_exe_folder", ini=NO_JRE_PATH,

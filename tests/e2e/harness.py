@@ -70,6 +70,9 @@ class Case:
     files: dict = field(default_factory=dict)
     base_files: bool = True
     exe: str = "App.exe"                 # where koru.exe is copied, relative to the case folder
+    # A drive letter that names the case folder for the run; the executable is started from it
+    # ({exe} is then the path on that drive).
+    drive: Optional[str] = None
     launcher: str = "koru.exe"           # or "koruw.exe", the launcher for the GUI subsystem
     packaged: bool = False               # append the test jar to the executable
     # The main INI beside the executable: sections merged over BASE_INI (a None value removes a
@@ -431,6 +434,8 @@ class Harness:
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
         values = {"{dir}": win_path(folder), "{exe}": win_path(os.path.join(folder, case.exe))}
+        if case.drive is not None:
+            values["{exe}"] = "%s:\\%s" % (case.drive, case.exe.replace("/", "\\"))
         values.update(tokens)
 
         def fill(text):
@@ -475,7 +480,10 @@ class Harness:
             return self.run_single_instance(case)
         run, files = self.prepare(case)
         added = []
+        drive = os.path.join(self.wine.prefix, "dosdevices", case.drive.lower() + ":") if case.drive else None
         try:
+            if drive is not None:
+                os.symlink(run.folder, drive)
             for entry in case.registry:
                 key, data, view32 = entry[:3]
                 value_name, root, value_type = (tuple(entry[3:]) + ("JavaHome", "HKLM", "REG_SZ")[len(entry) - 3:])
@@ -487,6 +495,8 @@ class Harness:
                 added.append((root + "\\" + re.sub(r"\\(hotspot|openj9)\\MSI$", "", key), view))
             return self.run_program(run, files)
         finally:
+            if drive is not None and os.path.islink(drive):
+                os.remove(drive)
             for key, view in added:
                 self.reg("delete", key, "/f", *view)
 
