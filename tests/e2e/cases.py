@@ -859,15 +859,18 @@ CHOSEN = "[Java Runtime Environment]\nJRE Path={pick}\\picked\\\n"
 DIALOG_PER_USER = "appdata/My Tool/{1234}/"
 DIALOG_BROWSE = dict(dialog_action="browse", browse_folder="picked",
                      files={"picked/bin/client/jvm.dll": JVM, "appdata/.keep": ""})
-CASES.append(DialogCase(
-    name="dialog_browse_and_ok", **DIALOG_BROWSE,
-    dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
-    + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
-    ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair_ini(r"{dir}\Pair.exe")),
-    log_at="picked/bin/client", main_called=True,
-    env_seen={"KORU_JVM_PATH": r"{pick}\picked\bin\client\jvm.dll", "KORU_JVM_HOME": r"{pick}\picked"},
-    files_after={DIALOG_PER_USER + "JreDialog.ini": CHOSEN, DIALOG_PER_USER + "Pair.ini": CHOSEN,
-                 "Pair.ini": None}))
+# Without "Pair Product" the same choice runs the runtime but is stored nowhere.
+for suffix, pair, stored in [("_and_ok", pair_ini(r"{dir}\Pair.exe"), CHOSEN),
+                             ("_without_pair_product", {}, None)]:
+    CASES.append(DialogCase(
+        name="dialog_browse" + suffix, **DIALOG_BROWSE,
+        dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
+        + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
+        ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair),
+        log_at="picked/bin/client", main_called=True,
+        env_seen={"KORU_JVM_PATH": r"{pick}\picked\bin\client\jvm.dll", "KORU_JVM_HOME": r"{pick}\picked"},
+        files_after={DIALOG_PER_USER + "JreDialog.ini": stored, DIALOG_PER_USER + "Pair.ini": stored,
+                     "Pair.ini": None}))
 
 # The same folder with "JVM Type" server holds no usable library: the edit shows the folder but
 # OK stays disabled, so the probe can only cancel, and nothing is stored.
