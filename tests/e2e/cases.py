@@ -785,6 +785,13 @@ for suffix, code in [("", 7), ("_status_259", 259)]:
         release_while_waiting=True, status=code,
         order=("main-begin", "attach", "describe", "detach", "main-released")))
 
+# Only the lower-case "yes" switches the mode on: with "Yes" a second start is an ordinary one
+# that runs its own JVM (its main, too, waits for the release) and calls no secondaryMain.
+CASES.append(SingleInstanceCase(
+    name="single_instance_off_for_capital_yes", ini={"Application": {"Single Instance": "Yes"}},
+    script="secondary_main int 5\n" + WAITING_MAIN, seconds=[("s", 0)], handed=[],
+    release_while_waiting=True, loaded=2))
+
 # A second instance that comes while the first one is still creating its JVM hands over at once
 # and is served once main is about to run. Should the JVM never come, it gets no answer: the first
 # instance still ends (the hand-over thread waiting for the JVM does not hold it), and the second

@@ -141,6 +141,8 @@ class SingleInstanceCase(Case):
     release_while_waiting: bool = False
     # The stand-in event of the first instance after which the second instances start.
     seconds_at: str = "main-begin"
+    # The processes that load the stand-in: the first instance alone, unless the mode is off.
+    loaded: int = 1
 
 
 SERVICE_STATES = {"1": "STOPPED", "2": "START_PENDING", "3": "STOP_PENDING", "4": "RUNNING"}
@@ -752,7 +754,8 @@ def check_log(case, fill, log):
         expect(problems, "JavaVMInitArgs.version", str(0x10002), log.value("version"))
         expect(problems, "JavaVMInitArgs.ignoreUnrecognized", "0", log.value("ignore"))
         hooks = [option for option in log.options if option[1]]
-        expect(problems, "hook options", HOOKS, hooks)
+        # Each process that created a JVM gave its own two hooks.
+        expect(problems, "hook options", HOOKS * max(1, log.events.count("create")), hooks)
         expect(problems, "the last two options", HOOKS, log.options[-2:])
     if case.options is not None:
         expect(problems, "JVM options", [fill(o) for o in case.options], [text for text, hook in log.options[:-2]])
@@ -814,7 +817,7 @@ def check_single_instance_run(run):
         expect(problems, what + ": standard output", b"", stdout)
     if log is not None:
         # Only the first instance loads the runtime.
-        expect(problems, "processes that loaded the stand-in", 1, log.events.count("loaded"))
+        expect(problems, "processes that loaded the stand-in", case.loaded, log.events.count("loaded"))
         handed = []
         for tag, f in log.records:
             if tag == "secondary-begin":
