@@ -795,11 +795,12 @@ CASES.append(SingleInstanceCase(
 # A second instance that comes while the first one is still creating its JVM hands over at once
 # and is served once main is about to run. Should the JVM never come, it gets no answer: the first
 # instance still ends (the hand-over thread waiting for the JVM does not hold it), and the second
-# one takes its exit status.
+# one takes its exit status. (That JVM takes long enough to fail that the second instance surely
+# comes before the first one ends.)
 for suffix, fields in [
         ("", dict(script="create_delay 3000\nsecondary_main int 9\n" + WAITING_MAIN, seconds=[("a", 9)],
                   handed=[["a"]], order=("create", "create-result", "secondary-begin"))),
-        ("_that_fails", dict(script="create_delay 3000\ncreate_result -1\nsecondary_main int 9\n",
+        ("_that_fails", dict(script="create_delay 5000\ncreate_result -1\nsecondary_main int 9\n",
                              seconds=[("a", FAILURE)], handed=[], status=FAILURE,
                              stdout=jvm_not_created("unknown"), main_called=False))]:
     CASES.append(SingleInstanceCase(
