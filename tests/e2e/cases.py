@@ -792,6 +792,12 @@ CASES.append(SingleInstanceCase(
     script="secondary_main int 5\n" + WAITING_MAIN, seconds=[("s", 0)], handed=[],
     release_while_waiting=True, loaded=2))
 
+# So does a start from a copy of the program in another folder: its objects have other names.
+CASES.append(SingleInstanceCase(
+    name="single_instance_copy_in_other_folder_runs_alone", ini=SINGLE, second_exe="copy/App.exe",
+    files={"copy/classes/Main.class": b""}, script="secondary_main int 5\n" + WAITING_MAIN,
+    seconds=[("s", 0)], handed=[], release_while_waiting=True, loaded=2))
+
 # A second instance that comes while the first one is still creating its JVM hands over at once
 # and is served once main is about to run. Should the JVM never come, it gets no answer: the first
 # instance still ends (the hand-over thread waiting for the JVM does not hold it), and the second

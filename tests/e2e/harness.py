@@ -143,6 +143,9 @@ class SingleInstanceCase(Case):
     seconds_at: str = "main-begin"
     # The processes that load the stand-in: the first instance alone, unless the mode is off.
     loaded: int = 1
+    # Where the second instances start from instead (relative to the case folder): a copy of the
+    # executable and of its INI file.
+    second_exe: Optional[str] = None
 
 
 SERVICE_STATES = {"1": "STOPPED", "2": "START_PENDING", "3": "STOP_PENDING", "4": "RUNNING"}
@@ -427,6 +430,12 @@ class Harness:
             stem = os.path.splitext(exe_path)[0] if "." in os.path.basename(exe_path) else exe_path
             with open(stem + ".ini", "wb") as f:
                 f.write(fill(text).replace("\r\n", "\n").replace("\n", "\r\n").encode("cp1252"))
+        if isinstance(case, SingleInstanceCase) and case.second_exe is not None:
+            copy = os.path.join(folder, case.second_exe)
+            os.makedirs(os.path.dirname(copy), exist_ok=True)
+            shutil.copyfile(exe_path, copy)
+            if not case.no_ini:
+                shutil.copyfile(os.path.splitext(exe_path)[0] + ".ini", os.path.splitext(copy)[0] + ".ini")
         if isinstance(case, PackCase):
             lay_out_pack(self, case, folder)
         return files
@@ -502,13 +511,14 @@ class Harness:
             for key, view in added:
                 self.reg("delete", key, "/f", *view)
 
-    def write_request(self, run, command_line, tag=""):
+    def write_request(self, run, command_line, tag="", exe=None):
         """Writes request<tag>.txt for runner.exe (status to status<tag>.txt); answers its path."""
         case, folder, fill = run.case, run.folder, run.fill
+        exe = fill("{exe}") if exe is None else exe
         # JAVA_HOME of the machine running the tests must not reach the runtime search.
         env = {"APPDATA": r"{dir}\appdata", "Path": BASE_PATH, "JAVA_HOME": None}
         env.update(case.env)
-        request = ["exe " + escape_value(fill("{exe}")), "cmd " + escape_value(command_line),
+        request = ["exe " + escape_value(exe), "cmd " + escape_value(command_line),
                    "cwd " + escape_value(fill(case.cwd)), "timeout %d" % case.timeout_ms,
                    "status " + escape_value(win_path(os.path.join(folder, "status%s.txt" % tag)))]
         for name, value in env.items():
@@ -552,11 +562,12 @@ class Harness:
 
     # --- Single instance ---------------------------------------------------------------------
 
-    def start_runner(self, run, arguments, tag):
-        """Starts koru.exe through runner.exe without waiting; output goes to stdout<tag>.bin."""
-        exe_win = run.fill("{exe}")
+    def start_runner(self, run, arguments, tag, exe=None):
+        """Starts koru.exe (or the copy at exe) through runner.exe without waiting; output goes to
+        stdout<tag>.bin."""
+        exe_win = run.fill("{exe}") if exe is None else win_path(os.path.join(run.folder, exe))
         command_line = '"%s"%s' % (exe_win, (" " + run.fill(arguments)) if arguments else "")
-        request_path = self.write_request(run, command_line, tag)
+        request_path = self.write_request(run, command_line, tag, exe_win)
         out = open(os.path.join(run.folder, "stdout%s.bin" % tag), "w+b")
         err = open(os.path.join(run.folder, "stderr%s.bin" % tag), "w+b")
         process = subprocess.Popen(["wine", self.tool("runner.exe"), win_path(request_path)],
@@ -604,7 +615,7 @@ class Harness:
             run.seconds = []
             for index, (arguments, _) in enumerate(case.seconds):
                 tag = "-second%d" % (index + 1)
-                second = self.start_runner(run, arguments, tag)
+                second = self.start_runner(run, arguments, tag, case.second_exe)
                 if case.release_while_waiting:
                     time.sleep(3)
                     if second[0].poll() is not None:
