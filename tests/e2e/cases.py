@@ -62,6 +62,14 @@ case(name="ini_names_in_other_case",
      files={"classes/com/example/Main.class": b""},
      classes=[("com/example/Main", True)], main_called=True, args_seen=[])
 
+# An INI file saved as UTF-8 with its byte-order mark is read as UTF-8: the first section is
+# found behind the mark, and its values keep their letters (handed over in the ANSI code page).
+case(name="ini_file_in_utf8_with_byte_order_mark", no_ini=True,
+     files={"App.ini": "\ufeff[Java Runtime Environment]\r\nJRE Path={dir}\\rt\r\nMain Class=Main\r\n"
+                       "Virtual Machine Parameters=-Dname=gr\u00fc\u00dfe\r\n"
+                       "[Class Path]\r\nClass Path=\\classes\r\n"},
+     options=[CLASS_PATH, "-Dname=gr\u00fc\u00dfe"], main_called=True)
+
 # A value longer than the first read buffer is read in full (255 units is the first to need the
 # buffer doubled).
 for length in (254, 255, 256, 1000):
@@ -119,6 +127,13 @@ case(name="relative_jre_path_with_override_workingdir", exe="app/App.exe", files
 case(name="relative_jre_path_without_override_workingdir", exe="app/App.exe", files=RELATIVE,
      ini={"Java Runtime Environment": {"JRE Path": "rt"}}, cwd="{dir}",
      stdout=NOT_FOUND, status=FAILURE, expect_log=False)
+
+# An executable at the root of a drive makes the bare drive name the current folder: the root
+# itself, where the relative "JRE Path" is found (the case folder is drive R: for the run).
+case(name="override_workingdir_at_drive_root", drive="R", files={"work/.keep": ""}, cwd=r"{dir}\work",
+     ini={"Java Runtime Environment": {"JRE Path": "rt"}, "Application": {"Override WorkingDir": "yes"}},
+     cwd_seen="R:\\", main_called=True, options=[r"-Djava.class.path=R:\classes;"],
+     env_seen={"KORU_JVM_PATH": r"rt\bin\server\jvm.dll", "KORU_JVM_HOME": "rt"})
 
 # The private runtime: the executable's folder itself, else its jre64 folder.
 NO_JRE_PATH = {"Java Runtime Environment": {"JRE Path": None}}
@@ -262,6 +277,14 @@ case(name="relative_pair_product_with_override_workingdir", exe="app/App.exe",
      ini=pair_ini(r"pair\companion.exe", "yes", **{"Override WorkingDir": "Yes"}),
      stdout="", status=0x22, expect_log=False,
      check=check_companions("app/pair", r"pair\companion.exe", not_started=("pair",)))
+
+# A service hands over as an application does: the service thread starts the companion as a
+# process of its own and, not waiting for it, reports the service stopped while the companion
+# still runs.
+CASES.append(ServiceCase(
+    name="service_paired_product_started", files=dict(X86_RT, **companion("pair", 0x2A, hold=True)),
+    ini=pair_ini(PAIR, **{"Application Type": "service"}), args="x", start_args=["a"],
+    states=("RUNNING?", "STOPPED"), expect_log=False, check=check_companions("pair", PAIR, held=True)))
 
 # A 64-bit runtime named by "JRE Path" runs in the launcher, "Pair Product" or not.
 case(name="pair_product_with_x64_jre_path", files=companion("pair", 0x22), ini=pair_ini(PAIR, "yes"),
@@ -762,6 +785,33 @@ for suffix, code in [("", 7), ("_status_259", 259)]:
         release_while_waiting=True, status=code,
         order=("main-begin", "attach", "describe", "detach", "main-released")))
 
+# Only the lower-case "yes" switches the mode on: with "Yes" a second start is an ordinary one
+# that runs its own JVM (its main, too, waits for the release) and calls no secondaryMain.
+CASES.append(SingleInstanceCase(
+    name="single_instance_off_for_capital_yes", ini={"Application": {"Single Instance": "Yes"}},
+    script="secondary_main int 5\n" + WAITING_MAIN, seconds=[("s", 0)], handed=[],
+    release_while_waiting=True, loaded=2))
+
+# So does a start from a copy of the program in another folder: its objects have other names.
+CASES.append(SingleInstanceCase(
+    name="single_instance_copy_in_other_folder_runs_alone", ini=SINGLE, second_exe="copy/App.exe",
+    files={"copy/classes/Main.class": b""}, script="secondary_main int 5\n" + WAITING_MAIN,
+    seconds=[("s", 0)], handed=[], release_while_waiting=True, loaded=2))
+
+# A second instance that comes while the first one is still creating its JVM hands over at once
+# and is served once main is about to run. Should the JVM never come, it gets no answer: the first
+# instance still ends (the hand-over thread waiting for the JVM does not hold it), and the second
+# one takes its exit status. (That JVM takes long enough to fail that the second instance surely
+# comes before the first one ends.)
+for suffix, fields in [
+        ("", dict(script="create_delay 3000\nsecondary_main int 9\n" + WAITING_MAIN, seconds=[("a", 9)],
+                  handed=[["a"]], order=("create", "create-result", "secondary-begin"))),
+        ("_that_fails", dict(script="create_delay 5000\ncreate_result -1\nsecondary_main int 9\n",
+                             seconds=[("a", FAILURE)], handed=[], status=FAILURE,
+                             stdout=jvm_not_created("unknown"), main_called=False))]:
+    CASES.append(SingleInstanceCase(
+        name="single_instance_second_during_jvm_start" + suffix, ini=SINGLE, seconds_at="create", **fields))
+
 
 # --- The runtime-not-found dialog ----------------------------------------------------------------
 # Each case finds no runtime ("JRE Path" names a folder without one), so the dialog appears on a
@@ -823,15 +873,18 @@ CHOSEN = "[Java Runtime Environment]\nJRE Path={pick}\\picked\\\n"
 DIALOG_PER_USER = "appdata/My Tool/{1234}/"
 DIALOG_BROWSE = dict(dialog_action="browse", browse_folder="picked",
                      files={"picked/bin/client/jvm.dll": JVM, "appdata/.keep": ""})
-CASES.append(DialogCase(
-    name="dialog_browse_and_ok", **DIALOG_BROWSE,
-    dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
-    + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
-    ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair_ini(r"{dir}\Pair.exe")),
-    log_at="picked/bin/client", main_called=True,
-    env_seen={"KORU_JVM_PATH": r"{pick}\picked\bin\client\jvm.dll", "KORU_JVM_HOME": r"{pick}\picked"},
-    files_after={DIALOG_PER_USER + "JreDialog.ini": CHOSEN, DIALOG_PER_USER + "Pair.ini": CHOSEN,
-                 "Pair.ini": None}))
+# Without "Pair Product" the same choice runs the runtime but is stored nowhere.
+for suffix, pair, stored in [("_and_ok", pair_ini(r"{dir}\Pair.exe"), CHOSEN),
+                             ("_without_pair_product", {}, None)]:
+    CASES.append(DialogCase(
+        name="dialog_browse" + suffix, **DIALOG_BROWSE,
+        dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
+        + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
+        ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair),
+        log_at="picked/bin/client", main_called=True,
+        env_seen={"KORU_JVM_PATH": r"{pick}\picked\bin\client\jvm.dll", "KORU_JVM_HOME": r"{pick}\picked"},
+        files_after={DIALOG_PER_USER + "JreDialog.ini": stored, DIALOG_PER_USER + "Pair.ini": stored,
+                     "Pair.ini": None}))
 
 # The same folder with "JVM Type" server holds no usable library: the edit shows the folder but
 # OK stays disabled, so the probe can only cancel, and nothing is stored.
