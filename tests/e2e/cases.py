@@ -469,10 +469,11 @@ case(name="main_class_missing", ini={"Java Runtime Environment": {"Main Class": 
 case(name="main_method_missing", script="main_method missing\n",
      stdout=NO_MAIN_METHOD, status=FAILURE, main_called=False, order=("create", "destroy"))
 
-# Real JVMs answer the lookup of a missing main with a pending NoSuchMethodError: it is taken
-# for what it is, a class without main, and reported as such.
+# Real JVMs answer the lookup of a missing main with a pending NoSuchMethodError: that exception
+# is described, and the launcher's own message is left for a lookup that fails without one.
 case(name="main_method_missing_with_exception", script="main_method missing_throws\n",
-     stdout=NO_MAIN_METHOD, status=FAILURE, main_called=False)
+     stdout="", stderr_has=("java.lang.NoSuchMethodError: main",), status=FAILURE, main_called=False,
+     order=("create", "describe", "detach", "destroy"))
 
 # An uncaught exception alone does not change the result. Without "Failure Check" the launcher
 # does not render it; the JVM prints it when the Java main thread detaches.

@@ -1,9 +1,11 @@
 // A stand-in for a Java runtime's jvm.dll, for the end-to-end tests of koru.exe.
 //
-// It exports JNI_CreateJavaVM and JNI_GetDefaultJavaVMInitArgs and serves the JNI functions a
-// launcher needs, keeping the JNI rules a real JVM relies on (one JNIEnv per thread, local
-// references dead after DeleteLocalRef or detach, no calls but the exception functions while an
-// exception is pending). A breach is logged as a "violation" line, which fails the test.
+// It exports JNI_CreateJavaVM and JNI_GetDefaultJavaVMInitArgs and serves only the JNI functions
+// the launcher names as its interface to a JVM (with their V and A forms, and Throw, which raises
+// a set-aside exception again), keeping the JNI rules a real JVM relies on (one JNIEnv per
+// thread, local references dead after DeleteLocalRef or detach, no calls but the exception
+// functions while an exception is pending). A breach, or a call of any other JNI function, is
+// logged as a "violation" line, which fails the test.
 //
 // Classes are looked up honestly: the main class must exist on the class path given in
 // "-Djava.class.path=" (a folder holding NAME.class, or a Java archive, also one that follows
@@ -673,11 +675,6 @@ class Entry {
   Entry& operator=(const Entry&) = delete;
 };
 
-jint JNICALL getVersion(JNIEnv* env) {
-  Entry entry(env, "GetVersion");
-  return JNI_VERSION_10;
-}
-
 jclass JNICALL findClass(JNIEnv* env, const char* name) {
   Entry entry(env, "FindClass");
   std::string className = name == nullptr ? std::string() : name;
@@ -711,10 +708,8 @@ bool methodExists(const std::string& owner, const std::string& name, const std::
       {"java/lang/String", "<init>", "([C)V", false},
       {"java/io/FileOutputStream", "<init>", "(Ljava/lang/String;)V", false},
       {"java/io/PrintStream", "<init>", "(Ljava/io/OutputStream;)V", false},
-      {"java/io/PrintStream", "<init>", "(Ljava/io/OutputStream;ZLjava/lang/String;)V", false},
       {"java/io/ByteArrayOutputStream", "<init>", "()V", false},
       {"java/io/ByteArrayOutputStream", "toString", "()Ljava/lang/String;", false},
-      {"java/io/ByteArrayOutputStream", "toString", "(Ljava/lang/String;)Ljava/lang/String;", false},
       {"java/lang/System", "exit", "(I)V", true},
       {"java/lang/System", "setOut", "(Ljava/io/PrintStream;)V", true},
       {"java/lang/System", "setErr", "(Ljava/io/PrintStream;)V", true},
@@ -1003,65 +998,9 @@ void JNICALL releaseStringUtfChars(JNIEnv* env, jstring string, const char* char
   std::free(const_cast<char*>(chars));
 }
 
-jstring JNICALL newStringUtf(JNIEnv* env, const char* bytes) {
-  Entry entry(env, "NewStringUTF");
-  if (bytes == nullptr) return nullptr;
-  Value* string = newValue(Kind::String, "java/lang/String");
-  string->text = toText(fromCodePage(CP_UTF8, bytes));
-  return reinterpret_cast<jstring>(newRef(string));
-}
-
-jboolean JNICALL isInstanceOf(JNIEnv* env, jobject object, jclass type) {
-  Entry entry(env, "IsInstanceOf");
-  Value* value = deref(object, "IsInstanceOf");
-  Value* typeValue = deref(type, "IsInstanceOf");
-  if (typeValue == nullptr || typeValue->kind != Kind::Class) {
-    violation("IsInstanceOf without a class");
-    return JNI_FALSE;
-  }
-  if (value == nullptr) return JNI_TRUE;  // null is an instance of every class
-  const std::string& name = typeValue->className;
-  bool stream = value->kind == Kind::FileStream || value->kind == Kind::ByteStream ||
-                value->kind == Kind::PrintStream;
-  return value->className == name || name == "java/lang/Object" ||
-                 (value->kind == Kind::Throwable && name == "java/lang/Throwable") ||
-                 (stream && name == "java/io/OutputStream")
-             ? JNI_TRUE
-             : JNI_FALSE;
-}
-
-jsize JNICALL getStringLength(JNIEnv* env, jstring string) {
-  Entry entry(env, "GetStringLength");
-  Value* value = deref(string, "GetStringLength");
-  if (value == nullptr || value->kind != Kind::String) {
-    violation("GetStringLength on something that is no String");
-    return 0;
-  }
-  return static_cast<jsize>(value->text.size());
-}
-
-void JNICALL getStringRegion(JNIEnv* env, jstring string, jsize start, jsize length, jchar* buffer) {
-  Entry entry(env, "GetStringRegion");
-  Value* value = deref(string, "GetStringRegion");
-  if (value == nullptr || value->kind != Kind::String) {
-    violation("GetStringRegion on something that is no String");
-    return;
-  }
-  if (start < 0 || length < 0 || static_cast<size_t>(start) + static_cast<size_t>(length) > value->text.size()) {
-    throwNew("java/lang/StringIndexOutOfBoundsException", std::to_string(start));
-    return;
-  }
-  for (jsize i = 0; i < length; ++i) buffer[i] = value->text[static_cast<size_t>(start + i)];
-}
-
 jthrowable JNICALL exceptionOccurred(JNIEnv* env) {
   Entry entry(env, "ExceptionOccurred", true);
   return reinterpret_cast<jthrowable>(newRef(pendingException));
-}
-
-jboolean JNICALL exceptionCheck(JNIEnv* env) {
-  Entry entry(env, "ExceptionCheck", true);
-  return pendingException != nullptr ? JNI_TRUE : JNI_FALSE;
 }
 
 void JNICALL exceptionDescribe(JNIEnv* env) {
@@ -1188,13 +1127,11 @@ jint JNICALL getEnv(JavaVM* vm, void** env, jint version) {
 void buildInterfaces() {
   void** slots = reinterpret_cast<void**>(&nativeInterface);
   fillUnexpected(slots, std::make_integer_sequence<int, sizeof(JNINativeInterface_) / sizeof(void*)>());
-  nativeInterface.GetVersion = getVersion;
   nativeInterface.FindClass = findClass;
   nativeInterface.Throw = throwException;
   nativeInterface.ExceptionOccurred = exceptionOccurred;
   nativeInterface.ExceptionDescribe = exceptionDescribe;
   nativeInterface.ExceptionClear = exceptionClear;
-  nativeInterface.ExceptionCheck = exceptionCheck;
   nativeInterface.DeleteLocalRef = deleteLocalRef;
   nativeInterface.NewObject = newObjectVariadic;
   nativeInterface.NewObjectV = newObjectV;
@@ -1214,10 +1151,6 @@ void buildInterfaces() {
   nativeInterface.CallStaticVoidMethod = callStaticVoidMethod;
   nativeInterface.CallStaticVoidMethodV = callStaticVoidMethodV;
   nativeInterface.CallStaticVoidMethodA = callStaticVoidMethodA;
-  nativeInterface.NewStringUTF = newStringUtf;
-  nativeInterface.IsInstanceOf = isInstanceOf;
-  nativeInterface.GetStringLength = getStringLength;
-  nativeInterface.GetStringRegion = getStringRegion;
   nativeInterface.GetStringUTFChars = getStringUtfChars;
   nativeInterface.ReleaseStringUTFChars = releaseStringUtfChars;
   nativeInterface.NewObjectArray = newObjectArray;
