@@ -681,15 +681,16 @@ SERVICE_ARGS = 'x "y z"'
 START_ARGS = ["a", "b c"]
 
 # main gets the binPath arguments, then the service name (left out when "Omit Service Name" has
-# any text, even No) and the start arguments. The service shows RUNNING while main runs; "sc
-# stop" calls the main class's static stop() on a thread attached for it (the service is
-# STOP_PENDING meanwhile), stop() makes main return, and the service reports STOPPED.
+# any text, even No) and the start arguments, then the tokens of "Cmd". The service shows RUNNING
+# while main runs; "sc stop" calls the main class's static stop() on a thread attached for it (the
+# service is STOP_PENDING meanwhile), stop() makes main return, and the service reports STOPPED.
 for name, omit, service_name in [("service_name_first", None, ["{service}"]),
                                  ("omit_service_name_no", "No", []),
                                  ("omit_service_name_empty", "", ["{service}"])]:
-    service_case(name="service_" + name, ini={"Application": dict(SERVICE, **{"Omit Service Name": omit})},
+    service_case(name="service_" + name,
+                 ini={"Application": dict(SERVICE, **{"Omit Service Name": omit, "Cmd": 'c "d e"'})},
                  args=SERVICE_ARGS, start_args=START_ARGS, script="stop_method present\nmain wait_stop\n",
-                 stop=True, args_seen=["x", "y z"] + service_name + START_ARGS,
+                 stop=True, args_seen=["x", "y z"] + service_name + START_ARGS + ["c", "d e"],
                  states=("RUNNING", "STOP_PENDING?", "STOPPED"),
                  service_states={"main-begin": "RUNNING", "stop": "STOP_PENDING"},
                  order=("main-begin", "attach", "stop", "main-stopped", "main-end", "destroy", "unloaded"),
@@ -717,6 +718,13 @@ service_case(name="service_stop_while_jvm_fails", ini={"Application": SERVICE}, 
              script="create_delay 1500\ncreate_result -1\nstop_method present\n", stop_at_create=True,
              states=("RUNNING", "STOP_PENDING?", "STOPPED"), order=("create", "create-result", "unloaded"),
              absent=("attach", "stop", "main-begin"))
+
+# A main that only starts a thread and returns ends the run at once: the service reports STOPPED
+# while the process still waits in the teardown for that thread.
+service_case(name="service_stopped_while_program_threads_run", ini={"Application": SERVICE},
+             start_args=START_ARGS, script="main thread 2000 late\n", states=("RUNNING?", "STOPPED"),
+             service_states={"main-begin": "RUNNING", "thread-end": "STOPPED"},
+             order=("main-end", "detach", "destroy-begin", "thread-end", "destroy", "unloaded"))
 
 # System.exit in main reports STOPPED through the exit hook, before the process ends.
 # The JVM takes its time to end after the exit hook: the launcher must not tear down meanwhile.

@@ -39,7 +39,8 @@
 //                          stop() logs its thread and releases a main that waits for it
 //   service NAME           the service the process runs as: its state, as the service control
 //                          manager reports it, is logged when main begins ("main-begin"), when
-//                          stop() is called ("stop") and after the exit hook ("exit-hook")
+//                          stop() is called ("stop"), after the exit hook ("exit-hook") and
+//                          when a thread started by main ends ("thread-end")
 //   log off                no log at all (for the benchmark)
 //   main ACTION            what main does, in the order written:
 //     echo                 prints every argument on a line of its own to System.out
@@ -429,6 +430,7 @@ DWORD WINAPI nonDaemonThread(void* parameter) {
   LateLine* line = static_cast<LateLine*>(parameter);
   Sleep(line->delay);
   writeHandle(GetStdHandle(STD_OUTPUT_HANDLE), line->text + "\r\n");
+  logServiceState("thread-end");
   logRecord({"thread-end"});
   delete line;
   return 0;
