@@ -397,13 +397,17 @@ case(name="class_path_empty", ini={"Class Path": {"Class Path": r"\missing.jar"}
      status=FAILURE, options=[], classes=[("Main", False)], main_called=False)
 
 # How "Class Path" entries become the class path: absolute ones stay as written, relative ones
-# exist beside the executable (an empty piece names the folder itself), variables are expanded.
+# exist beside the executable (an empty piece names the folder itself), variables are expanded;
+# a piece with '*' gives one entry per match, absolute or not, and folders match too.
 for name, class_path, expected in [
         ("absolute_entry_kept", r"C:\x\y.jar;\classes", r"C:\x\y.jar;{dir}\classes;"),
         ("empty_piece_names_exe_folder", r"\a.jar;;\classes", r"{dir}\a.jar;{dir};{dir}\classes;"),
         ("missing_relative_entry_dropped", r"\missing.jar;\classes", r"{dir}\classes;"),
-        ("variable_expanded", r"%E2E_LIB%\x.jar;\classes", r"C:\app\x.jar;{dir}\classes;")]:
-    case(name="class_path_" + name, files={"a.jar": b""}, env={"E2E_LIB": r"C:\app"},
+        ("variable_expanded", r"%E2E_LIB%\x.jar;\classes", r"C:\app\x.jar;{dir}\classes;"),
+        ("absolute_wildcard", r"{dir}\lib\*.jar;\classes", r"{dir}\lib\x.jar;{dir}\classes;"),
+        ("absolute_wildcard_without_match", r"{dir}\lib\*.zip;\classes", r"{dir}\classes;"),
+        ("wildcard_matches_folders", r"\cl*", r"{dir}\classes;")]:
+    case(name="class_path_" + name, files={"a.jar": b"", "lib/x.jar": b""}, env={"E2E_LIB": r"C:\app"},
          ini={"Class Path": {"Class Path": class_path}}, options=["-Djava.class.path=" + expected],
          classes=[("Main", True)], main_called=True)
 
@@ -624,6 +628,17 @@ case(name="output_file_not_creatable", script="main echo\n", args="x",
      files={"blocker": "a file where a folder is needed\n"},
      ini={"Application": {"Output File": r"{dir}\blocker\out.log"}},
      stdout="x\n", stderr_has=("java.io.FileNotFoundException",), absent=("setOut",), main_called=True)
+
+# A relative path is taken in the current folder, whose first folder counts as the path's root:
+# it is never created, so without it the stream stays where it was; the folders below it are.
+case(name="output_file_relative_path", script="main echo\n", args="x", files={"logs/.keep": ""},
+     ini={"Application": {"Output File": r"logs\sub\out.log"}},
+     stdout="", files_after={"logs/sub/out.log": "x\n"}, order=("setOut", "main-begin"))
+
+case(name="output_file_relative_first_folder_missing", script="main echo\n", args="x",
+     ini={"Application": {"Output File": r"nologs\sub\out.log"}},
+     stdout="x\n", stderr_has=("java.io.FileNotFoundException",), files_after={"nologs": None},
+     absent=("setOut",), main_called=True)
 
 case(name="output_and_error_files", script="main echo\n", args="x",
      ini={"Application": {"Output File": r"{dir}\o\out.log", "Error File": r"{dir}\o\err.log"}},
