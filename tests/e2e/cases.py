@@ -597,6 +597,23 @@ for name, parameters, default, stack in [
          order=("create",) if "-Xss" in parameters else ("default-args", "create"),
          check=None if "-Xss" in parameters else check_default_args_version)
 
+def check_stack_from_memory_share(run):
+    """-Xss1P is rewritten into one percent of physical memory in kilobytes, and the Java main
+    thread's stack is that many kilobytes (the system rounds the reservation up a little)."""
+    problems = []
+    rewritten = memory_form("-Xss1P", int(run.log.value("physical-memory")))
+    expect(problems, "JVM options", [run.fill(CLASS_PATH), rewritten], [text for text, hook in run.log.options if not hook])
+    size = int(rewritten[4:-1]) * 1024
+    reserved = int(run.log.value("stack") or 0)
+    if not size <= reserved < size + MIB:
+        problems.append("stack reserved for the thread creating the JVM: %d, expected %d or a little more"
+                        % (reserved, size))
+    return problems
+
+
+case(name="stack_from_memory_share", ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Xss1P"}},
+     main_called=True, absent=("default-args",), check=check_stack_from_memory_share)
+
 # A stack that cannot be had: the Java main thread's work runs on the entry thread instead.
 case(name="stack_too_large_for_a_thread", ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Xss1000000g"}},
      options=[CLASS_PATH, "-Xss1000000g"], main_called=True, order=("create", "main-end", "detach", "destroy"))
