@@ -748,7 +748,7 @@ service_case(name="service_stop_while_jvm_starts", ini={"Application": SERVICE},
              absent=("describe",), check=check_stop_called)
 service_case(name="service_stop_while_jvm_fails", ini={"Application": SERVICE}, start_args=START_ARGS,
              script="create_delay 1500\ncreate_result -1\nstop_method present\n", stop_at_create=True,
-             states=("RUNNING", "STOP_PENDING?", "STOPPED"), order=("create", "create-result", "unloaded"),
+             states=("RUNNING", "STOP_PENDING?", "STOPPED"), exit_code=0, order=("create", "create-result", "unloaded"),
              absent=("attach", "stop", "main-begin"))
 
 # A main that only starts a thread and returns ends the run at once: the service reports STOPPED
@@ -757,6 +757,14 @@ service_case(name="service_stopped_while_program_threads_run", ini={"Application
              start_args=START_ARGS, script="main thread 2000 late\n", states=("RUNNING?", "STOPPED"),
              service_states={"main-begin": "RUNNING", "thread-end": "STOPPED"},
              order=("main-end", "detach", "destroy-begin", "thread-end", "destroy", "unloaded"))
+
+# With "Pair Product" and a 32-bit runtime the service thread starts the paired product instead of
+# a JVM and, with "Pair Return Code", waits for it; then the service reports STOPPED, with exit
+# code 0 whatever the run answered.
+service_case(name="service_pair_product", files=dict(X86_RT, **companion("pair", 0x22)),
+             ini={"Application": dict(SERVICE, **{"Pair Product": PAIR, "Pair Return Code": "yes"})},
+             start_args=START_ARGS, expect_log=False, states=("RUNNING?", "STOPPED"), exit_code=0,
+             check=check_companions("pair", PAIR))
 
 # System.exit in main reports STOPPED through the exit hook, before the process ends.
 # The JVM takes its time to end after the exit hook: the launcher must not tear down meanwhile.

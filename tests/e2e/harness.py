@@ -123,6 +123,10 @@ class ServiceCase(Case):
     # What "sc query" shows, in this order, repeats left out; a state ending in "?" may be missed.
     states: tuple = ("RUNNING", "STOPPED")
     service_states: dict = field(default_factory=dict)  # where -> state the program itself saw
+    # The WIN32_EXIT_CODE that "sc query" shows once the service has stopped; None: not checked.
+    exit_code: Optional[int] = None
+    # With expect_log False the service loads no JVM (the paired product runs instead): the
+    # harness then follows it by its states alone.
 
 
 @dataclass
@@ -371,6 +375,7 @@ class Run:
     status: Optional[int] = None
     log: Optional[StandInLog] = None
     states: list = field(default_factory=list)     # service states seen, repeats left out
+    exit_code: Optional[int] = None                # WIN32_EXIT_CODE of the last "sc query"
     seconds: list = field(default_factory=list)    # (status, stdout) of each second instance
     problems: list = field(default_factory=list)   # found while the run was driven
 
@@ -617,6 +622,9 @@ class Harness:
             output = self.sc("query", name)[1]
         match = re.search(r"STATE\s*:\s*(\d+)", output)
         state = SERVICE_STATES.get(match.group(1), match.group(1)) if match else None
+        exit_code = re.search(r"WIN32_EXIT_CODE\s*:\s*(\d+)", output)
+        if exit_code:
+            run.exit_code = int(exit_code.group(1))
         if state is not None and (not run.states or run.states[-1] != state):
             run.states.append(state)
         return state
@@ -634,19 +642,21 @@ class Harness:
         name = "koru_e2e_%s_%d" % (case.name, os.getpid())
         run, files = self.prepare(case, **{"{service}": name})
         log_folder = self.read_log(run, files)
-        if log_folder is None:
+        if log_folder is None and case.expect_log:
             raise RuntimeError("a service case needs the stand-in JVM")
-        log_dir = os.path.join(run.folder, log_folder)
-        with open(os.path.join(log_dir, "jvm.script"), "a") as f:
-            f.write("service %s\n" % name)
+        log_dir = os.path.join(run.folder, log_folder) if log_folder is not None else None
+        if log_dir is not None:
+            with open(os.path.join(log_dir, "jvm.script"), "a") as f:
+                f.write("service %s\n" % name)
 
         def events():
             self.read_log(run, files)
             return run.log.events if run.log is not None else []
 
         def release():
-            with open(os.path.join(log_dir, "release"), "w"):
-                pass
+            if log_dir is not None:
+                with open(os.path.join(log_dir, "release"), "w"):
+                    pass
 
         bin_path = '"%s"%s' % (run.fill("{exe}"), (" " + run.fill(case.args)) if case.args else "")
         code, output = self.sc("create", name, "binPath=", bin_path)
@@ -663,7 +673,9 @@ class Harness:
                     problems.append("the JVM's creation did not begin within a minute")
                 code, output = self.sc("stop", name)
                 self.service_state(run, name, output)
-            if not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
+            if not case.expect_log:
+                pass  # no JVM: nothing to wait for but the stop
+            elif not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
                 problems.append("main did not begin within a minute")
             elif "unloaded" not in events():
                 self.service_state(run, name)  # while main runs
@@ -682,10 +694,10 @@ class Harness:
                 release()
             if not self.wait_for(lambda: self.service_state(run, name) == "STOPPED", 60):
                 problems.append("the service did not stop within a minute")
-            if not self.wait_for(lambda: "unloaded" in events(), 60):
+            if case.expect_log and not self.wait_for(lambda: "unloaded" in events(), 60):
                 problems.append("the service process did not end within a minute")
         finally:
-            if "unloaded" not in events():
+            if case.expect_log and "unloaded" not in events():
                 # End the service whatever happened: ask it to stop, let main go, then end it.
                 self.sc("stop", name)
                 release()
@@ -694,6 +706,8 @@ class Harness:
                     if pid:
                         self.wine.run("wine", "taskkill", "/f", "/pid", pid, stdin=subprocess.DEVNULL,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            elif not case.expect_log and run.states[-1:] != ["STOPPED"]:
+                self.sc("stop", name)
             self.sc("delete", name)
         run.problems = problems
         return run
@@ -770,7 +784,13 @@ def check_service_run(run):
     pattern = "".join("(%s,)?" % s[:-1] if s.endswith("?") else "%s," % s for s in case.states)
     if not re.fullmatch(pattern, "".join(s + "," for s in run.states)):
         problems.append("service states shown by sc query: expected %r, seen %r" % (list(case.states), run.states))
+    if case.exit_code is not None:
+        expect(problems, "WIN32_EXIT_CODE of the stopped service", case.exit_code, run.exit_code)
     log = run.log
+    if not case.expect_log:
+        if log is not None:
+            problems.append("the stand-in JVM was loaded, but should not have been: %r" % log.events)
+        return problems + (case.check(run) if case.check is not None else [])
     if log is None:
         return problems + ["the stand-in JVM recorded nothing (not loaded?)"]
     problems.extend(check_log(case, fill, log))
