@@ -411,11 +411,14 @@ for name, class_path, expected in [
          ini={"Class Path": {"Class Path": class_path}}, options=["-Djava.class.path=" + expected],
          classes=[("Main", True)], main_called=True)
 
-# Option strings are handed over in the ANSI code page (Windows-1252 under Wine's English locale).
+# Option strings are handed over in the ANSI code page (Windows-1252 under Wine's English locale);
+# a character it lacks (here from a variable, as an INI file in that code page holds none) becomes
+# the code page's default character.
 case(name="options_in_ansi_code_page", exe="B\u00fccher/App.exe",
      files={"classes/Main.class": None, "B\u00fccher/classes/Main.class": b""},
-     ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Dname=gr\u00fc\u00dfe"}},
-     options=["-Djava.class.path={dir}\\B\u00fccher\\classes;", "-Dname=gr\u00fc\u00dfe"],
+     ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Dname=gr\u00fc\u00dfe -Dcjk=%E2E_CJK%"}},
+     env={"E2E_CJK": "\u65e5\u672c"},
+     options=["-Djava.class.path={dir}\\B\u00fccher\\classes;", "-Dname=gr\u00fc\u00dfe", "-Dcjk=??"],
      classes=[("Main", True)], main_called=True)
 
 # An error line written before the Java program ends the process with System.exit is not lost:
