@@ -473,6 +473,11 @@ case(name="main_class_missing", ini={"Java Runtime Environment": {"Main Class": 
      stderr_has=("java.lang.NoClassDefFoundError: com/example/Missing",),
      classes=[("com/example/Missing", False)], main_called=False, order=("create", "destroy"))
 
+# Without a String for the class name there is no lookup: text 211 names the class.
+case(name="main_class_name_string_fails", ini={"Java Runtime Environment": {"Main Class": "com.example.App"}},
+     script="string_class missing\n", stdout=error_line("Failed to load Main Class: com/example/App.\n"),
+     status=FAILURE, classes=[], main_called=False, order=("create", "detach", "destroy"))
+
 case(name="main_method_missing", script="main_method missing\n",
      stdout=NO_MAIN_METHOD, status=FAILURE, main_called=False, order=("create", "destroy"))
 

@@ -30,6 +30,7 @@
 //   default_stack N        javaStackSize of JNI_GetDefaultJavaVMInitArgs (default 1048576)
 //   main_method M          present (default), missing, or missing_throws (NoSuchMethodError)
 //   detach_result N        answer of DetachCurrentThread (default 0)
+//   string_class missing   FindClass("java/lang/String") fails, so that no String can be made
 //   create_delay MS        JNI_CreateJavaVM takes MS milliseconds before it answers
 //   exit_delay MS          System.exit waits MS milliseconds after the exit hook before the
 //                          process ends, giving other threads time to act meanwhile
@@ -147,6 +148,7 @@ struct Script {
   jint defaultStack = 1048576;
   std::string mainMethod = "present";
   jint detachResult = 0;
+  bool stringClassMissing = false;
   DWORD createDelay = 0;
   DWORD exitDelay = 0;
   std::string stopMethod = "missing";
@@ -214,6 +216,7 @@ void startUp() {
     else if (key == "default_stack") script.defaultStack = std::atoi(value.c_str());
     else if (key == "main_method") script.mainMethod = value;
     else if (key == "detach_result") script.detachResult = std::atoi(value.c_str());
+    else if (key == "string_class") script.stringClassMissing = value == "missing";
     else if (key == "stop_method") script.stopMethod = value;
     else if (key == "secondary_main") script.secondaryMain = value;
     else if (key == "create_delay") script.createDelay = static_cast<DWORD>(std::atoi(value.c_str()));
@@ -680,7 +683,8 @@ class Entry {
 jclass JNICALL findClass(JNIEnv* env, const char* name) {
   Entry entry(env, "FindClass");
   std::string className = name == nullptr ? std::string() : name;
-  bool found = isJdkClass(className) || classOnClassPath(className);
+  bool found = (isJdkClass(className) && !(script.stringClassMissing && className == "java/lang/String")) ||
+               classOnClassPath(className);
   if (!isJdkClass(className)) logRecord({"findclass", className, found ? "found" : "missing"});
   if (!found) {
     throwNew("java/lang/NoClassDefFoundError", className);
