@@ -587,6 +587,12 @@ case(name="vm_parameters_memory_forms",
      ini={"Java Runtime Environment": {"Virtual Machine Parameters": " ".join(MEMORY_FORMS + ["-xmx25P"])}},
      main_called=True, check=check_memory_forms)
 
+# Shares of the process's free address space ('T' or 't'): on 64-bit Windows one percent of it is far
+# above these maximums, which therefore apply; the rewritten "-Xss" sizes the Java main thread.
+case(name="vm_parameters_address_space_forms",
+     ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Xmx1:0:512T -Xss1:0:3t"}},
+     options=[CLASS_PATH, "-Xmx524288K", "-Xss3072K"], stack=3 * MIB, main_called=True)
+
 # --- The Java main thread's stack -------------------------------------------------------------------
 
 # The thread that creates the JVM gets the "-Xss" size, else the JVM's default Java stack size
