@@ -601,6 +601,9 @@ case(name="vm_parameters_address_space_forms",
 for name, parameters, default, stack in [
         ("xss_3m", "-Xss3m", 5 * MIB, 3 * MIB),
         ("xss_2m", "-Xss2m", 5 * MIB, 2 * MIB),
+        # The size is what the thread starts with, not its reservation, which stays the
+        # executable's 2 MiB when the size is smaller.
+        ("xss_1m", "-Xss1m", 5 * MIB, 2 * MIB),
         ("last_xss_decides", "-Xss4m -Xss3072k", 5 * MIB, 3 * MIB),
         ("default_java_stack_size", "-Xmx64m", 5 * MIB, 5 * MIB),
         ("no_default_java_stack_size", "-Xmx64m", -1, 2 * MIB)]:
