@@ -769,11 +769,18 @@ service_case(name="service_stop_while_jvm_fails", ini={"Application": SERVICE}, 
              absent=("attach", "stop", "main-begin"))
 
 # A main that only starts a thread and returns ends the run at once: the service reports STOPPED
-# while the process still waits in the teardown for that thread.
-service_case(name="service_stopped_while_program_threads_run", ini={"Application": SERVICE},
-             start_args=START_ARGS, script="main thread 2000 late\n", states=("RUNNING?", "STOPPED"),
-             service_states={"main-begin": "RUNNING", "thread-end": "STOPPED"},
-             order=("main-end", "detach", "destroy-begin", "thread-end", "destroy", "unloaded"))
+# while the process still waits in the teardown for that thread. With IBM runtimes accepted the
+# Java main thread does not detach but ends the JVM itself, so the run, and with it the service,
+# ends only once that thread has.
+for name, provider, states, at_thread_end, order in [
+        ("service_stopped_while_program_threads_run", None, ("RUNNING?", "STOPPED"), "STOPPED",
+         ("main-end", "detach", "destroy-begin", "thread-end", "destroy", "unloaded")),
+        ("service_ibm_accepted_stopped_after_program_threads", "any", ("RUNNING", "STOPPED"), "RUNNING",
+         ("main-end", "destroy-begin", "thread-end", "destroy", "unloaded"))]:
+    service_case(name=name, ini={"Application": SERVICE, "Java Runtime Environment": {"VM Provider": provider}},
+                 start_args=START_ARGS, script="main thread 2000 late\n", states=states,
+                 service_states={"main-begin": "RUNNING", "thread-end": at_thread_end}, order=order,
+                 absent=("detach",) if provider else ())
 
 # With "Pair Product" and a 32-bit runtime the service thread starts the paired product instead of
 # a JVM and, with "Pair Return Code", waits for it; then the service reports STOPPED, with exit
