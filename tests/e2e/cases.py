@@ -420,21 +420,28 @@ case(name="class_path_empty", ini={"Class Path": {"Class Path": r"\missing.jar"}
      status=FAILURE, options=[], classes=[("Main", False)], main_called=False)
 
 # How "Class Path" entries become the class path: absolute ones stay as written, relative ones
-# exist beside the executable (an empty piece names the folder itself), variables are expanded.
+# exist beside the executable (an empty piece names the folder itself), variables are expanded;
+# a piece with '*' gives one entry per match, absolute or not, and folders match too.
 for name, class_path, expected in [
         ("absolute_entry_kept", r"C:\x\y.jar;\classes", r"C:\x\y.jar;{dir}\classes;"),
         ("empty_piece_names_exe_folder", r"\a.jar;;\classes", r"{dir}\a.jar;{dir};{dir}\classes;"),
         ("missing_relative_entry_dropped", r"\missing.jar;\classes", r"{dir}\classes;"),
-        ("variable_expanded", r"%E2E_LIB%\x.jar;\classes", r"C:\app\x.jar;{dir}\classes;")]:
-    case(name="class_path_" + name, files={"a.jar": b""}, env={"E2E_LIB": r"C:\app"},
+        ("variable_expanded", r"%E2E_LIB%\x.jar;\classes", r"C:\app\x.jar;{dir}\classes;"),
+        ("absolute_wildcard", r"{dir}\lib\*.jar;\classes", r"{dir}\lib\x.jar;{dir}\classes;"),
+        ("absolute_wildcard_without_match", r"{dir}\lib\*.zip;\classes", r"{dir}\classes;"),
+        ("wildcard_matches_folders", r"\cl*", r"{dir}\classes;")]:
+    case(name="class_path_" + name, files={"a.jar": b"", "lib/x.jar": b""}, env={"E2E_LIB": r"C:\app"},
          ini={"Class Path": {"Class Path": class_path}}, options=["-Djava.class.path=" + expected],
          classes=[("Main", True)], main_called=True)
 
-# Option strings are handed over in the ANSI code page (Windows-1252 under Wine's English locale).
+# Option strings are handed over in the ANSI code page (Windows-1252 under Wine's English locale);
+# a character it lacks (here from a variable, as an INI file in that code page holds none) becomes
+# the code page's default character.
 case(name="options_in_ansi_code_page", exe="B\u00fccher/App.exe",
      files={"classes/Main.class": None, "B\u00fccher/classes/Main.class": b""},
-     ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Dname=gr\u00fc\u00dfe"}},
-     options=["-Djava.class.path={dir}\\B\u00fccher\\classes;", "-Dname=gr\u00fc\u00dfe"],
+     ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Dname=gr\u00fc\u00dfe -Dcjk=%E2E_CJK%"}},
+     env={"E2E_CJK": "\u65e5\u672c"},
+     options=["-Djava.class.path={dir}\\B\u00fccher\\classes;", "-Dname=gr\u00fc\u00dfe", "-Dcjk=??"],
      classes=[("Main", True)], main_called=True)
 
 # An error line written before the Java program ends the process with System.exit is not lost:
@@ -489,13 +496,19 @@ case(name="main_class_missing", ini={"Java Runtime Environment": {"Main Class": 
      stderr_has=("java.lang.NoClassDefFoundError: com/example/Missing",),
      classes=[("com/example/Missing", False)], main_called=False, order=("create", "destroy"))
 
+# Without a String for the class name there is no lookup: text 211 names the class.
+case(name="main_class_name_string_fails", ini={"Java Runtime Environment": {"Main Class": "com.example.App"}},
+     script="string_class missing\n", stdout=error_line("Failed to load Main Class: com/example/App.\n"),
+     status=FAILURE, classes=[], main_called=False, order=("create", "detach", "destroy"))
+
 case(name="main_method_missing", script="main_method missing\n",
      stdout=NO_MAIN_METHOD, status=FAILURE, main_called=False, order=("create", "destroy"))
 
-# Real JVMs answer the lookup of a missing main with a pending NoSuchMethodError: it is taken
-# for what it is, a class without main, and reported as such.
+# Real JVMs answer the lookup of a missing main with a pending NoSuchMethodError: that exception
+# is described, and the launcher's own message is left for a lookup that fails without one.
 case(name="main_method_missing_with_exception", script="main_method missing_throws\n",
-     stdout=NO_MAIN_METHOD, status=FAILURE, main_called=False)
+     stdout="", stderr_has=("java.lang.NoSuchMethodError: main",), status=FAILURE, main_called=False,
+     order=("create", "describe", "detach", "destroy"))
 
 # An uncaught exception alone does not change the result. Without "Failure Check" the launcher
 # does not render it; the JVM prints it when the Java main thread detaches.
@@ -597,6 +610,12 @@ case(name="vm_parameters_memory_forms",
      ini={"Java Runtime Environment": {"Virtual Machine Parameters": " ".join(MEMORY_FORMS + ["-xmx25P"])}},
      main_called=True, check=check_memory_forms)
 
+# Shares of the process's free address space ('T' or 't'): on 64-bit Windows one percent of it is far
+# above these maximums, which therefore apply; the rewritten "-Xss" sizes the Java main thread.
+case(name="vm_parameters_address_space_forms",
+     ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Xmx1:0:512T -Xss1:0:3t"}},
+     options=[CLASS_PATH, "-Xmx524288K", "-Xss3072K"], stack=3 * MIB, main_called=True)
+
 # --- The Java main thread's stack -------------------------------------------------------------------
 
 # The thread that creates the JVM gets the "-Xss" size, else the JVM's default Java stack size
@@ -605,6 +624,9 @@ case(name="vm_parameters_memory_forms",
 for name, parameters, default, stack in [
         ("xss_3m", "-Xss3m", 5 * MIB, 3 * MIB),
         ("xss_2m", "-Xss2m", 5 * MIB, 2 * MIB),
+        # The size is what the thread starts with, not its reservation, which stays the
+        # executable's 2 MiB when the size is smaller.
+        ("xss_1m", "-Xss1m", 5 * MIB, 2 * MIB),
         ("last_xss_decides", "-Xss4m -Xss3072k", 5 * MIB, 3 * MIB),
         ("default_java_stack_size", "-Xmx64m", 5 * MIB, 5 * MIB),
         ("no_default_java_stack_size", "-Xmx64m", -1, 2 * MIB)]:
@@ -614,6 +636,23 @@ for name, parameters, default, stack in [
          absent=("default-args",) if "-Xss" in parameters else (),
          order=("create",) if "-Xss" in parameters else ("default-args", "create"),
          check=None if "-Xss" in parameters else check_default_args_version)
+
+def check_stack_from_memory_share(run):
+    """-Xss1P is rewritten into one percent of physical memory in kilobytes, and the Java main
+    thread's stack is that many kilobytes (the system rounds the reservation up a little)."""
+    problems = []
+    rewritten = memory_form("-Xss1P", int(run.log.value("physical-memory")))
+    expect(problems, "JVM options", [run.fill(CLASS_PATH), rewritten], [text for text, hook in run.log.options if not hook])
+    size = int(rewritten[4:-1]) * 1024
+    reserved = int(run.log.value("stack") or 0)
+    if not size <= reserved < size + MIB:
+        problems.append("stack reserved for the thread creating the JVM: %d, expected %d or a little more"
+                        % (reserved, size))
+    return problems
+
+
+case(name="stack_from_memory_share", ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Xss1P"}},
+     main_called=True, absent=("default-args",), check=check_stack_from_memory_share)
 
 # A stack that cannot be had: the Java main thread's work runs on the entry thread instead.
 case(name="stack_too_large_for_a_thread", ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Xss1000000g"}},
@@ -646,6 +685,17 @@ case(name="output_file_not_creatable", script="main echo\n", args="x",
      files={"blocker": "a file where a folder is needed\n"},
      ini={"Application": {"Output File": r"{dir}\blocker\out.log"}},
      stdout="x\n", stderr_has=("java.io.FileNotFoundException",), absent=("setOut",), main_called=True)
+
+# A relative path is taken in the current folder, whose first folder counts as the path's root:
+# it is never created, so without it the stream stays where it was; the folders below it are.
+case(name="output_file_relative_path", script="main echo\n", args="x", files={"logs/.keep": ""},
+     ini={"Application": {"Output File": r"logs\sub\out.log"}},
+     stdout="", files_after={"logs/sub/out.log": "x\n"}, order=("setOut", "main-begin"))
+
+case(name="output_file_relative_first_folder_missing", script="main echo\n", args="x",
+     ini={"Application": {"Output File": r"nologs\sub\out.log"}},
+     stdout="x\n", stderr_has=("java.io.FileNotFoundException",), files_after={"nologs": None},
+     absent=("setOut",), main_called=True)
 
 case(name="output_and_error_files", script="main echo\n", args="x",
      ini={"Application": {"Output File": r"{dir}\o\out.log", "Error File": r"{dir}\o\err.log"}},
@@ -703,15 +753,16 @@ SERVICE_ARGS = 'x "y z"'
 START_ARGS = ["a", "b c"]
 
 # main gets the binPath arguments, then the service name (left out when "Omit Service Name" has
-# any text, even No) and the start arguments. The service shows RUNNING while main runs; "sc
-# stop" calls the main class's static stop() on a thread attached for it (the service is
-# STOP_PENDING meanwhile), stop() makes main return, and the service reports STOPPED.
+# any text, even No) and the start arguments, then the tokens of "Cmd". The service shows RUNNING
+# while main runs; "sc stop" calls the main class's static stop() on a thread attached for it (the
+# service is STOP_PENDING meanwhile), stop() makes main return, and the service reports STOPPED.
 for name, omit, service_name in [("service_name_first", None, ["{service}"]),
                                  ("omit_service_name_no", "No", []),
                                  ("omit_service_name_empty", "", ["{service}"])]:
-    service_case(name="service_" + name, ini={"Application": dict(SERVICE, **{"Omit Service Name": omit})},
+    service_case(name="service_" + name,
+                 ini={"Application": dict(SERVICE, **{"Omit Service Name": omit, "Cmd": 'c "d e"'})},
                  args=SERVICE_ARGS, start_args=START_ARGS, script="stop_method present\nmain wait_stop\n",
-                 stop=True, args_seen=["x", "y z"] + service_name + START_ARGS,
+                 stop=True, args_seen=["x", "y z"] + service_name + START_ARGS + ["c", "d e"],
                  states=("RUNNING", "STOP_PENDING?", "STOPPED"),
                  service_states={"main-begin": "RUNNING", "stop": "STOP_PENDING"},
                  order=("main-begin", "attach", "stop", "main-stopped", "main-end", "destroy", "unloaded"),
@@ -737,8 +788,30 @@ service_case(name="service_stop_while_jvm_starts", ini={"Application": SERVICE},
              absent=("describe",), check=check_stop_called)
 service_case(name="service_stop_while_jvm_fails", ini={"Application": SERVICE}, start_args=START_ARGS,
              script="create_delay 1500\ncreate_result -1\nstop_method present\n", stop_at_create=True,
-             states=("RUNNING", "STOP_PENDING?", "STOPPED"), order=("create", "create-result", "unloaded"),
+             states=("RUNNING", "STOP_PENDING?", "STOPPED"), exit_code=0, order=("create", "create-result", "unloaded"),
              absent=("attach", "stop", "main-begin"))
+
+# A main that only starts a thread and returns ends the run at once: the service reports STOPPED
+# while the process still waits in the teardown for that thread. With IBM runtimes accepted the
+# Java main thread does not detach but ends the JVM itself, so the run, and with it the service,
+# ends only once that thread has.
+for name, provider, states, at_thread_end, order in [
+        ("service_stopped_while_program_threads_run", None, ("RUNNING?", "STOPPED"), "STOPPED",
+         ("main-end", "detach", "destroy-begin", "thread-end", "destroy", "unloaded")),
+        ("service_ibm_accepted_stopped_after_program_threads", "any", ("RUNNING", "STOPPED"), "RUNNING",
+         ("main-end", "destroy-begin", "thread-end", "destroy", "unloaded"))]:
+    service_case(name=name, ini={"Application": SERVICE, "Java Runtime Environment": {"VM Provider": provider}},
+                 start_args=START_ARGS, script="main thread 2000 late\n", states=states,
+                 service_states={"main-begin": "RUNNING", "thread-end": at_thread_end}, order=order,
+                 absent=("detach",) if provider else ())
+
+# With "Pair Product" and a 32-bit runtime the service thread starts the paired product instead of
+# a JVM and, with "Pair Return Code", waits for it; then the service reports STOPPED, with exit
+# code 0 whatever the run answered.
+service_case(name="service_pair_product", files=dict(X86_RT, **companion("pair", 0x22)),
+             ini={"Application": dict(SERVICE, **{"Pair Product": PAIR, "Pair Return Code": "yes"})},
+             start_args=START_ARGS, expect_log=False, states=("RUNNING?", "STOPPED"), exit_code=0,
+             check=check_companions("pair", PAIR))
 
 # System.exit in main reports STOPPED through the exit hook, before the process ends.
 # The JVM takes its time to end after the exit hook: the launcher must not tear down meanwhile.

@@ -126,6 +126,10 @@ class ServiceCase(Case):
     # What "sc query" shows, in this order, repeats left out; a state ending in "?" may be missed.
     states: tuple = ("RUNNING", "STOPPED")
     service_states: dict = field(default_factory=dict)  # where -> state the program itself saw
+    # The WIN32_EXIT_CODE that "sc query" shows once the service has stopped; None: not checked.
+    exit_code: Optional[int] = None
+    # With expect_log False the service loads no JVM (the paired product runs instead): the
+    # harness then follows it by its states alone.
 
 
 @dataclass
@@ -381,6 +385,7 @@ class Run:
     status: Optional[int] = None
     log: Optional[StandInLog] = None
     states: list = field(default_factory=list)     # service states seen, repeats left out
+    exit_code: Optional[int] = None                # WIN32_EXIT_CODE of the last "sc query"
     seconds: list = field(default_factory=list)    # (status, stdout) of each second instance
     problems: list = field(default_factory=list)   # found while the run was driven
 
@@ -642,6 +647,9 @@ class Harness:
             output = self.sc("query", name)[1]
         match = re.search(r"STATE\s*:\s*(\d+)", output)
         state = SERVICE_STATES.get(match.group(1), match.group(1)) if match else None
+        exit_code = re.search(r"WIN32_EXIT_CODE\s*:\s*(\d+)", output)
+        if exit_code:
+            run.exit_code = int(exit_code.group(1))
         if state is not None and (not run.states or run.states[-1] != state):
             run.states.append(state)
         return state
@@ -659,8 +667,6 @@ class Harness:
         name = "koru_e2e_%s_%d" % (case.name, os.getpid())
         run, files = self.prepare(case, **{"{service}": name})
         log_folder = self.read_log(run, files)
-        # A service that hands over to the paired product loads no stand-in: nothing logs, and
-        # only the states show its run.
         if log_folder is None and case.expect_log:
             raise RuntimeError("a service case needs the stand-in JVM")
         log_dir = os.path.join(run.folder, log_folder) if log_folder is not None else None
@@ -692,11 +698,12 @@ class Harness:
                     problems.append("the JVM's creation did not begin within a minute")
                 code, output = self.sc("stop", name)
                 self.service_state(run, name, output)
-            if case.expect_log:
-                if not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
-                    problems.append("main did not begin within a minute")
-                elif "unloaded" not in events():
-                    self.service_state(run, name)  # while main runs
+            if not case.expect_log:
+                pass  # no JVM: nothing to wait for but the stop
+            elif not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
+                problems.append("main did not begin within a minute")
+            elif "unloaded" not in events():
+                self.service_state(run, name)  # while main runs
             if case.stop:
                 code, output = self.sc("stop", name)
                 self.service_state(run, name, output)
@@ -724,6 +731,8 @@ class Harness:
                     if pid:
                         self.wine.run("wine", "taskkill", "/f", "/pid", pid, stdin=subprocess.DEVNULL,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            elif not case.expect_log and run.states[-1:] != ["STOPPED"]:
+                self.sc("stop", name)
             self.sc("delete", name)
         run.problems = problems
         return run
@@ -801,10 +810,12 @@ def check_service_run(run):
     pattern = "".join("(%s,)?" % s[:-1] if s.endswith("?") else "%s," % s for s in case.states)
     if not re.fullmatch(pattern, "".join(s + "," for s in run.states)):
         problems.append("service states shown by sc query: expected %r, seen %r" % (list(case.states), run.states))
+    if case.exit_code is not None:
+        expect(problems, "WIN32_EXIT_CODE of the stopped service", case.exit_code, run.exit_code)
     log = run.log
     if not case.expect_log:
         if log is not None:
-            problems.append("the stand-in JVM was loaded")
+            problems.append("the stand-in JVM was loaded, but should not have been: %r" % log.events)
         return problems + (case.check(run) if case.check is not None else [])
     if log is None:
         return problems + ["the stand-in JVM recorded nothing (not loaded?)"]
