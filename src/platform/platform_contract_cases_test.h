@@ -11,11 +11,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/printable_test.h"
 #include "support/text.h"
 
 namespace koru::contract {
@@ -153,23 +153,6 @@ inline Text joined(TextList list, bool sorted = false) {
   Text out;
   for (const Text& item : list) out += (out.empty() ? u"" : u"|") + item;
   return out;
-}
-
-/// A text for a failure message: printable ASCII as it is, other units escaped, long texts
-/// abbreviated, with the length in units.
-inline std::string printable(TextView text) {
-  std::string out;
-  for (char16_t unit : text) {
-    if (unit >= 0x20 && unit < 0x7F) {
-      out.push_back(static_cast<char>(unit));
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(unit));
-      out += escaped;
-    }
-  }
-  if (out.size() > 80) out = out.substr(0, 40) + "..." + out.substr(out.size() - 20);
-  return out + " (" + std::to_string(text.size()) + " units)";
 }
 
 // --- The table -------------------------------------------------------------------------------

@@ -37,6 +37,7 @@ Text environmentEntry(TextView name) {
 
 namespace {
 
+using koru::printable;
 using koru::Text;
 using namespace koru::contract;
 

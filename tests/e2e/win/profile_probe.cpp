@@ -17,27 +17,14 @@
 #include "settings/profile_file.h"
 #include "settings/profile_file_cases_test.h"
 #include "settings/settings_store.h"
+#include "support/printable_test.h"
 #include "support/win/wide.h"
 
 namespace {
 
+using koru::printable;
 using koru::Text;
 using koru::TextView;
-
-std::string shown(TextView text) {
-  std::string out;
-  for (char16_t unit : text) {
-    if (unit >= 0x20 && unit < 0x7F) {
-      out.push_back(static_cast<char>(unit));
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(unit));
-      out += escaped;
-    }
-  }
-  if (out.size() > 80) out = out.substr(0, 40) + "..." + out.substr(out.size() - 20);
-  return out + " (" + std::to_string(text.size()) + " units)";
-}
 
 Text apiString(TextView section, TextView key, const Text& path, uint32_t size) {
   Text buffer(size, u'\0');
@@ -55,8 +42,8 @@ int failures = 0;
 void compare(const std::string& what, TextView expected, TextView actual) {
   if (expected == actual) return;
   ++failures;
-  std::printf("FAIL %s\n  expected %s\n  actual   %s\n", what.c_str(), shown(expected).c_str(),
-              shown(actual).c_str());
+  std::printf("FAIL %s\n  expected %s\n  actual   %s\n", what.c_str(), printable(expected).c_str(),
+              printable(actual).c_str());
 }
 
 }  // namespace
@@ -86,12 +73,12 @@ int wmain(int argc, wchar_t** argv) {
     DWORD written = 0;
     if (file == INVALID_HANDLE_VALUE ||
         !WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-      std::printf("FAIL %s: cannot write %s\n", c.name, shown(path).c_str());
+      std::printf("FAIL %s: cannot write %s\n", c.name, printable(path).c_str());
       return 1;
     }
     CloseHandle(file);
 
-    std::string row = std::string(c.name) + " [" + shown(c.section) + "] " + shown(c.key);
+    std::string row = std::string(c.name) + " [" + printable(c.section) + "] " + printable(c.key);
     koru::ProfileFile memory = koru::ProfileFile::read(path);
     for (uint32_t size : sizes) {
       compare(row + ", buffer of " + std::to_string(size), apiString(c.section, c.key, path, size),
