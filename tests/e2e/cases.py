@@ -194,8 +194,8 @@ def wait_for_file(path, seconds=30):
 
 
 def check_companions(started=None, command_line=None, not_started=(), held=False):
-    """The companion in the folder started saw exactly command_line as its command line; the
-    ones in not_started never ran. A held companion must still run when the launcher has ended:
+    """The companion in the folder started saw exactly command_line as its command line (any
+    command line when None); the ones in not_started never ran. A held companion must still run when the launcher has ended:
     the check then releases it. Every started companion is waited for, so that its folder can go."""
     def check(run):
         problems = []
@@ -203,7 +203,7 @@ def check_companions(started=None, command_line=None, not_started=(), held=False
             folder = os.path.join(run.folder, started)
             if not wait_for_file(os.path.join(folder, "cmdline.txt")):
                 problems.append("the companion in %s did not start" % started)
-            else:
+            elif command_line is not None:
                 # Windows gives a process started without a command line its application name as
                 # it stands; Wine gives it the name in quotes, blanks or not.
                 path = run.fill(command_line).encode("utf-8")
@@ -783,12 +783,13 @@ def dialog_shows(message):
 
 
 def check_nothing_stored(run):
-    """Cancel writes no settings: no per-user file and no paired settings file."""
+    """No settings written: no per-user file or folder and no paired settings file."""
     stored = [os.path.relpath(os.path.join(root, name), run.folder)
-              for root, _, names in os.walk(os.path.join(run.folder, "appdata")) for name in names]
+              for root, folders, names in os.walk(os.path.join(run.folder, "appdata"))
+              for name in folders + names if name != ".keep"]
     if os.path.exists(os.path.join(run.folder, "Pair.ini")):
         stored.append("Pair.ini")
-    return ["settings written although the dialog was cancelled: %r" % stored] if stored else []
+    return ["settings written: %r" % stored] if stored else []
 
 
 # Cancel, Esc and the close box all end the launch with the failure status and store nothing,
@@ -806,14 +807,39 @@ for action, jre, message in [
 
 # The link takes its colours from the browser's settings under HKEY_CURRENT_USER; a value that
 # is no colour keeps the default blue.
+# A value of more than eleven characters does not fit the 24 bytes read, even where it would
+# make a colour, and a red or green of -1 means "not set".
 for suffix, values, colour in [("", [], "blue"), ("_red", [("Anchor Color", "255,0,0")], "red"),
-                               ("_not_a_colour", [("Anchor Color", "255,0")], "blue")]:
+                               ("_not_a_colour", [("Anchor Color", "255,0")], "blue"),
+                               ("_too_long", [("Anchor Color", "0255,000,000")], "blue"),
+                               ("_minus_one", [("Anchor Color", "-1,0,0")], "blue")]:
     CASES.append(DialogCase(
         name="dialog_link_colours" + suffix, dialog_action="colours",
         dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:") + ["link-colours " + colour],
         ini={"Java Runtime Environment": NO_RUNTIME},
         user_registry=[(r"Software\Microsoft\Internet Explorer\Settings", name, text) for name, text in values],
         stdout="", status=FAILURE, expect_log=False))
+
+# The link opens its address when clicked on its text or when Space is pressed on it, and its
+# text then turns to the visited colour ("Anchor Color Visited" when set). A click inside the
+# control but beside the text, or a press on the text released beside it, opens nothing; a
+# disabled link is drawn in the system's grey. The address is a program beside the launcher,
+# short enough for one line, so that its start can be seen.
+LINK_OPENED = r"opened\companion.exe"
+for action, values, colour, opened in [
+        ("space", [], "purple", True), ("click", [], "purple", True),
+        ("click", [("Anchor Color Visited", "255,0,0")], "red", True),
+        ("beside", [], "blue", False), ("leave", [], "blue", False), ("disabled", [], "grey", False)]:
+    CASES.append(DialogCase(
+        name="dialog_link_%s%s" % (action, "_visited_colour" if values else ""), dialog_action=action,
+        dialog_shows=[line if not line.startswith("text 205 ") else "text 205 " + LINK_OPENED
+                      for line in dialog_shows(JRE_NOT_FOUND + "(latest version) from:")]
+        + ["link-colours " + colour],
+        files=companion("opened"),
+        user_registry=[(r"Software\Microsoft\Internet Explorer\Settings", name, text) for name, text in values],
+        ini={"Java Runtime Environment": dict(NO_RUNTIME, **{"Download URL": LINK_OPENED})},
+        stdout="", status=FAILURE, expect_log=False,
+        check=check_companions("opened") if opened else check_companions(not_started=("opened",))))
 
 # Browse picks a folder holding a client VM: the edit shows it, OK becomes enabled, and OK runs
 # that runtime in the launcher (an x64 library is not handed over) and stores the folder, with
@@ -844,6 +870,26 @@ CASES.append(DialogCase(
     stdout="", status=FAILURE, expect_log=False,
     files_after={DIALOG_PER_USER + "JreDialog.ini": None, DIALOG_PER_USER + "Pair.ini": None,
                  "Pair.ini": None}))
+
+# Every Browse probes its own pick: a folder without a runtime after a usable one disables OK
+# again while the edit shows the new folder, and the other way round OK follows the last pick.
+# A runtime chosen with "Pair Product" empty, or naming a file without ".", runs but is stored
+# nowhere, and no per-user folder is made.
+for name, folders, pair in [("usable_then_empty", "picked|empty", r"{dir}\Pair.exe"),
+                            ("empty_then_usable_without_pair_product", "empty|picked", None),
+                            ("usable_with_pair_product_without_dot", "picked", r"{dir}\Pair")]:
+    browsed = []
+    for folder in folders.split("|"):
+        browsed += ["browsed", "text 201 {pick}\\" + folder, "ok-enabled %d" % (folder == "picked")]
+    outcome = (dict(log_at="picked/bin/client", main_called=True,
+                    env_seen={"KORU_JVM_PATH": r"{pick}\picked\bin\client\jvm.dll"})
+               if folders.endswith("picked") else dict(stdout="", status=FAILURE, expect_log=False))
+    CASES.append(DialogCase(
+        name="dialog_browse_" + name, dialog_action="browse", browse_folder=folders,
+        files=dict(DIALOG_BROWSE["files"], **{"empty/.keep": ""}),
+        dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:") + browsed,
+        ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair_ini(pair)),
+        check=check_nothing_stored, **outcome))
 
 # A 32-bit library picked in the dialog with "Pair Product" set is handed over: the companion
 # runs instead of the JVM (its exit code is the launcher's), and the folder is stored for the

@@ -6,7 +6,9 @@
 //           escape   presses Esc in the dialog
 //           close    uses the close box (SC_CLOSE)
 //           browse   clicks Browse..., selects FOLDER in the folder browser and confirms it,
-//                    records the dialog again, then clicks OK when it is enabled, else Cancel
+//                    records the dialog again, then clicks OK when it is enabled, else Cancel;
+//                    FOLDER may name several folders separated by "|", browsed in turn, with
+//                    the dialog recorded after each
 //           message  reads the message box captioned CAPTION instead (the GUI launcher's error
 //                    box) and clicks its OK: "caption TEXT", "icon yes|no" (a static control
 //                    showing an icon), "message TEXT" (the text of the other static controls,
@@ -14,8 +16,17 @@
 //           link     presses Enter on the link (control 205), which opens its address, then
 //                    clicks Cancel
 //           colours  records "link-colours NAMES", the link colours seen on the screen over
-//                    control 205 (blue 0,0,255, red 255,0,0, purple 128,0,128, or none), then
-//                    clicks Cancel
+//                    control 205 (blue 0,0,255, red 255,0,0, purple 128,0,128, grey the
+//                    system's grey text colour, or none), then clicks Cancel
+//           space    presses Space on the link instead of Enter, then records the colours
+//           disabled disables the link control (as its dialog would), records the colours
+//           click    clicks the link at the start of its text (client point 1,1), records
+//                    the colours
+//           beside   clicks inside the link control but below its one line of text (the
+//                    client area's last row), records the colours
+//           leave    presses the button on the text, releases it below the text, records the
+//                    colours
+//                    (these five then click Cancel as well)
 // It waits up to 30 s for a top-level dialog captioned "JRE Not Found" and writes UTF-8 lines
 // to OUTPUT-FILE: "caption TEXT", "owner none|some", "centred yes|no" (on the work area),
 // "icon yes|no", "link-dlgcode N" (what control 205 answers to WM_GETDLGCODE), one
@@ -135,7 +146,7 @@ std::wstring linkColours(HWND dialog) {
     const wchar_t* name;
     bool seen;
   } colours[] = {{RGB(0, 0, 255), L"blue", false}, {RGB(255, 0, 0), L"red", false},
-                 {RGB(128, 0, 128), L"purple", false}};
+                 {RGB(128, 0, 128), L"purple", false}, {GetSysColor(COLOR_GRAYTEXT), L"grey", false}};
   RECT link;
   GetWindowRect(GetDlgItem(dialog, 205), &link);
   HDC screen = GetDC(nullptr);
@@ -155,7 +166,7 @@ std::wstring linkColours(HWND dialog) {
   return names.empty() ? L"none" : names;
 }
 
-bool browse(HWND dialog, const std::wstring& folder) {
+bool browseOne(HWND dialog, const std::wstring& folder) {
   PostMessageW(GetDlgItem(dialog, 202), BM_CLICK, 0, 0);
   HWND browser = waitForBrowser(dialog);
   if (!browser) {
@@ -174,6 +185,26 @@ bool browse(HWND dialog, const std::wstring& folder) {
   recordControl(dialog, 201);
   recordOk(dialog);
   return true;
+}
+
+bool browse(HWND dialog, const std::wstring& folders) {
+  size_t start = 0;
+  for (;;) {
+    size_t end = folders.find(L'|', start);
+    if (!browseOne(dialog, folders.substr(start, end == std::wstring::npos ? end : end - start))) {
+      return false;
+    }
+    if (end == std::wstring::npos) return true;
+    start = end + 1;
+  }
+}
+
+// A left button press and release on the link control, at client points.
+void clickLink(HWND dialog, POINT down, POINT up) {
+  HWND link = GetDlgItem(dialog, 205);
+  PostMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+  Sleep(200);
+  PostMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
 }
 
 std::wstring withVisibleLineEnds(const std::wstring& text) {
@@ -267,6 +298,27 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(GetDlgItem(dialog, 205), WM_CHAR, VK_RETURN, 0);
     // The shell starts what the address names while the dialog stays up.
     Sleep(1000);
+    PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  } else if (action == L"space" || action == L"disabled" || action == L"click" ||
+             action == L"beside" || action == L"leave") {
+    RECT client;
+    GetClientRect(GetDlgItem(dialog, 205), &client);
+    POINT onText = {1, 1};
+    POINT below = {client.right - 1, client.bottom - 1};
+    if (action == L"space") {
+      PostMessageW(GetDlgItem(dialog, 205), WM_CHAR, L' ', 0);
+    } else if (action == L"disabled") {
+      EnableWindow(GetDlgItem(dialog, 205), FALSE);
+    } else if (action == L"click") {
+      clickLink(dialog, onText, onText);
+    } else if (action == L"beside") {
+      clickLink(dialog, below, below);
+    } else {
+      clickLink(dialog, onText, below);
+    }
+    // What the link opens starts while the dialog stays up; the link is then repainted.
+    Sleep(1000);
+    line(L"link-colours " + linkColours(dialog));
     PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
   } else if (action == L"browse" && argc > 3) {
     done = browse(dialog, argv[3]);
