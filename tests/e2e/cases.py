@@ -316,6 +316,22 @@ for name, settings in [("maximum_version", {"Maximum Version": "1.7"}),
          files=TWO_JRES, registry=TWO_JRE_KEYS, log_at="jre6/bin/client", main_called=True,
          env_seen={"KORU_JVM_PATH": r"{dir}\jre6\bin\client\jvm.dll"}, check=not_loaded("jre8/bin/server"))
 
+# The limits apply to registry runtimes only: a "JRE Path" runtime outside them (its release file
+# says 1.6) wins over a registry runtime within them.
+case(name="registry_jre_path_outside_limits_wins",
+     ini={"Java Runtime Environment": {"Minimum Version": "1.8", "Maximum Version": "1.8"}},
+     files={"rt/release": 'JAVA_VERSION="1.6.0_22"\r\n', "jre8/bin/server/jvm.dll": JVM},
+     registry=[(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False)], log_at="rt/bin/server",
+     main_called=True, check=not_loaded("jre8/bin/server"))
+
+# A private folder holding bin\java.dll but no library for "JVM Type" (a client VM for server)
+# gives way to the registry.
+case(name="registry_after_private_folder_without_usable_vm",
+     ini={"Java Runtime Environment": {"JRE Path": None, "JVM Type": "server"}},
+     files=dict(NO_RT, **{"bin/java.dll": b"", "bin/client/jvm.dll": JVM, "jre8/bin/server/jvm.dll": JVM}),
+     registry=[(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False)], log_at="jre8/bin/server",
+     main_called=True, env_seen={"KORU_JVM_HOME": r"{dir}\jre8"}, check=not_loaded("bin/client"))
+
 # A JDK's Java home is its jre folder; the JDK folder itself is not probed.
 case(name="registry_jdk_runtime", ini=NO_JRE_PATH,
      files=dict(NO_RT, **{"jdk/jre/bin/server/jvm.dll": JVM, "jdk/bin/server/jvm.dll": JVM}),
@@ -327,9 +343,11 @@ case(name="registry_jdk_runtime", ini=NO_JRE_PATH,
 # searched at all.
 REG32 = dict(NO_RT, **{"rt32/bin/client/jvm.dll": X86_JVM})
 REG32_KEYS = [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\rt32", True)]
-case(name="registry_32bit_view_handed_over", ini=dict(NO_JRE_PATH, **pair_ini(PAIR, "yes")),
-     files=dict(REG32, **companion("pair", 0x22)), registry=REG32_KEYS,
-     stdout="", status=0x22, expect_log=False, check=check_companions("pair", PAIR))
+for suffix, image in [("", X86_JVM), ("_x64_library", JVM)]:
+    case(name="registry_32bit_view_handed_over" + suffix, ini=dict(NO_JRE_PATH, **pair_ini(PAIR, "yes")),
+         files=dict(REG32, **{"rt32/bin/client/jvm.dll": image}, **companion("pair", 0x22)), registry=REG32_KEYS,
+         stdout="", status=0x22, expect_log=False,
+         check=lambda run: check_companions("pair", PAIR)(run) + not_loaded("rt32/bin/client")(run))
 
 case(name="registry_32bit_view_without_pair_product", ini=NO_JRE_PATH, files=REG32, registry=REG32_KEYS,
      stdout=NOT_FOUND, status=FAILURE, expect_log=False)
