@@ -859,6 +859,15 @@ for action, values, colour, opened in [
         stdout="", status=FAILURE, expect_log=False,
         check=check_companions("opened") if opened else check_companions(not_started=("opened",))))
 
+# Over its text the link shows its own pointing hand; beside the text the static's arrow stays.
+CASES.append(DialogCase(
+    name="dialog_link_cursor", dialog_action="hover",
+    dialog_shows=[line if not line.startswith("text 205 ") else "text 205 " + LINK_OPENED
+                  for line in dialog_shows(JRE_NOT_FOUND + "(latest version) from:")]
+    + ["cursor own", "cursor arrow"],
+    files=companion("opened"), ini={"Java Runtime Environment": dict(NO_RUNTIME, **{"Download URL": LINK_OPENED})},
+    stdout="", status=FAILURE, expect_log=False, check=check_companions(not_started=("opened",))))
+
 # Browse picks a folder holding a client VM: the edit shows it, OK becomes enabled, and OK runs
 # that runtime in the launcher (an x64 library is not handed over) and stores the folder, with
 # its trailing backslash, as "JRE Path" in the per-user files of the launcher and of the paired

@@ -26,7 +26,11 @@
 //                    client area's last row), records the colours
 //           leave    presses the button on the text, releases it below the text, records the
 //                    colours
-//                    (these five then click Cancel as well)
+//           hover    moves the mouse onto the message text, then onto the link's text, then
+//                    beside it (as for beside), and records "cursor NAME" for the last two
+//                    places: arrow (the one shown over the message text), none, or own (any
+//                    other, such as the link's pointing hand)
+//                    (these six then click Cancel as well)
 // It waits up to 30 s for a top-level dialog captioned "JRE Not Found" and writes UTF-8 lines
 // to OUTPUT-FILE: "caption TEXT", "owner none|some", "centred yes|no" (on the work area),
 // "icon yes|no", "link-dlgcode N" (what control 205 answers to WM_GETDLGCODE), one
@@ -199,6 +203,45 @@ bool browse(HWND dialog, const std::wstring& folders) {
   }
 }
 
+// Moves the mouse to a screen point the way a mouse does: through the input queue, in steps.
+void moveMouse(POINT to) {
+  POINT from;
+  GetCursorPos(&from);
+  int width = GetSystemMetrics(SM_CXSCREEN);
+  int height = GetSystemMetrics(SM_CYSCREEN);
+  for (int step = 1; step <= 5; ++step) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    long x = from.x + (to.x - from.x) * step / 5;
+    long y = from.y + (to.y - from.y) * step / 5;
+    input.mi.dx = static_cast<LONG>((x * 65535 + width / 2) / (width - 1));
+    input.mi.dy = static_cast<LONG>((y * 65535 + height / 2) / (height - 1));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+    Sleep(50);
+  }
+}
+
+
+
+// The cursor shown now, whichever process set it.
+HCURSOR currentCursor() {
+  CURSORINFO info = {};
+  info.cbSize = sizeof info;
+  return GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
+// Rests the mouse at a screen point as a hand does, with a few small moves around it, and
+// answers the cursor then shown.
+HCURSOR cursorAt(POINT at) {
+  for (POINT spot : {POINT{at.x + 1, at.y}, POINT{at.x, at.y + 1}, at}) {
+    moveMouse(spot);
+    Sleep(200);
+  }
+  Sleep(300);
+  return currentCursor();
+}
+
 // A left button press and release on the link control, at client points.
 void clickLink(HWND dialog, POINT down, POINT up) {
   HWND link = GetDlgItem(dialog, 205);
@@ -298,6 +341,21 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(GetDlgItem(dialog, 205), WM_CHAR, VK_RETURN, 0);
     // The shell starts what the address names while the dialog stays up.
     Sleep(1000);
+    PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  } else if (action == L"hover") {
+    // Cursor handles belong to their process: the launcher's arrow is the one it shows over
+    // the message text, a plain static.
+    POINT onMessage = {5, 5};
+    ClientToScreen(GetDlgItem(dialog, 203), &onMessage);
+    HCURSOR arrow = cursorAt(onMessage);
+    RECT client;
+    HWND link = GetDlgItem(dialog, 205);
+    GetClientRect(link, &client);
+    for (POINT at : {POINT{2, 2}, POINT{client.right - 2, client.bottom - 2}}) {
+      ClientToScreen(link, &at);
+      HCURSOR shown = cursorAt(at);
+      line(std::wstring(L"cursor ") + (!shown ? L"none" : shown == arrow ? L"arrow" : L"own"));
+    }
     PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
   } else if (action == L"space" || action == L"disabled" || action == L"click" ||
              action == L"beside" || action == L"leave") {
