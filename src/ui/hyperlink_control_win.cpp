@@ -90,7 +90,8 @@ HCURSOR createHandCursor() {
                       andMask, xorMask);
 }
 
-// A browser colour value: REG_SZ or REG_EXPAND_SZ, NUL-terminated within the bytes read.
+// A browser colour value: REG_SZ or REG_EXPAND_SZ, NUL-terminated within the bytes read, read
+// as the string it holds.
 bool readColourValue(const UniqueKey& key, const wchar_t* name, COLORREF& colour) {
   wchar_t buffer[kColourValueUnits];
   DWORD type = 0;
@@ -101,10 +102,8 @@ bool readColourValue(const UniqueKey& key, const wchar_t* name, COLORREF& colour
   }
   if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
   if (size % 2 != 0) return false;
-  size_t count = size / 2;
-  if (count > 0 && buffer[count - 1] != L'\0') return false;
   uint32_t parsed = 0;
-  if (!parseColourTriple(ToText(buffer, count > 0 ? count - 1 : 0), parsed)) return false;
+  if (!parseColourValue(ToText(buffer, size / 2), parsed)) return false;
   colour = parsed;
   return true;
 }
