@@ -859,12 +859,13 @@ for action, values, colour, opened in [
         stdout="", status=FAILURE, expect_log=False,
         check=check_companions("opened") if opened else check_companions(not_started=("opened",))))
 
-# Over its text the link shows its own pointing hand; beside the text the static's arrow stays.
+# Over its text the link shows its own pointing hand and a tooltip naming its address; beside
+# the text the arrow stays, and no tooltip.
 CASES.append(DialogCase(
     name="dialog_link_cursor", dialog_action="hover",
     dialog_shows=[line if not line.startswith("text 205 ") else "text 205 " + LINK_OPENED
                   for line in dialog_shows(JRE_NOT_FOUND + "(latest version) from:")]
-    + ["cursor own", "cursor arrow"],
+    + ["cursor own", "tooltip shown " + LINK_OPENED, "cursor arrow", "tooltip none"],
     files=companion("opened"), ini={"Java Runtime Environment": dict(NO_RUNTIME, **{"Download URL": LINK_OPENED})},
     stdout="", status=FAILURE, expect_log=False, check=check_companions(not_started=("opened",))))
 

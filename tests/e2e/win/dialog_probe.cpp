@@ -27,9 +27,10 @@
 //           leave    presses the button on the text, releases it below the text, records the
 //                    colours
 //           hover    moves the mouse onto the message text, then onto the link's text, then
-//                    beside it (as for beside), and records "cursor NAME" for the last two
-//                    places: arrow (the one shown over the message text), none, or own (any
-//                    other, such as the link's pointing hand)
+//                    beside it (as for beside), and records for the last two places
+//                    "cursor NAME": arrow (the one shown over the message text), none, or own
+//                    (any other, such as the link's pointing hand); and "tooltip shown TEXT"
+//                    (a tooltip of the launcher's is visible, showing TEXT) or "tooltip none"
 //                    (these six then click Cancel as well)
 // It waits up to 30 s for a top-level dialog captioned "JRE Not Found" and writes UTF-8 lines
 // to OUTPUT-FILE: "caption TEXT", "owner none|some", "centred yes|no" (on the work area),
@@ -39,6 +40,8 @@
 // "no-browser" when the folder browser did not. The exit status is 0 when the action was
 // carried out, 1 otherwise.
 #include "support/win/windows.h"
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -242,6 +245,64 @@ HCURSOR cursorAt(POINT at) {
   return currentCursor();
 }
 
+// The text of the tool a tooltip shows now, read in the tooltip's own process: the tool record
+// and its text buffer are made there, filled by TTM_GETCURRENTTOOLW and read back.
+std::wstring currentToolText(HWND tooltip, DWORD processId) {
+  constexpr size_t kTextUnits = 512;
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (!process) return L"(unreadable)";
+  std::wstring text = L"(unreadable)";
+  auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, sizeof(TOOLINFOW) + kTextUnits * 2,
+                                                   MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (remote) {
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.lpszText = reinterpret_cast<wchar_t*>(remote + sizeof tool);
+    wchar_t buffer[kTextUnits] = {};
+    if (WriteProcessMemory(process, remote, &tool, sizeof tool, nullptr) &&
+        SendMessageW(tooltip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(remote)) &&
+        ReadProcessMemory(process, remote + sizeof tool, buffer, sizeof buffer - 2, nullptr)) {
+      text = buffer;
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}
+
+struct TooltipSearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK findTooltip(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<TooltipSearch*>(parameter);
+  wchar_t className[64] = {};
+  GetClassNameW(window, className, 64);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (_wcsicmp(className, L"tooltips_class32") == 0 && process == search->process &&
+      IsWindowVisible(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The text of a visible tooltip of the process that shows `window`, or "none". (A tooltip made
+// with a child window as its owner is owned by that window's top-level window.)
+std::wstring shownTooltip(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  for (int i = 0; i < 20; ++i) {
+    TooltipSearch search = {process, nullptr};
+    EnumWindows(findTooltip, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return L"shown " + currentToolText(search.found, process);
+    Sleep(100);
+  }
+  return L"none";
+}
+
 // A left button press and release on the link control, at client points.
 void clickLink(HWND dialog, POINT down, POINT up) {
   HWND link = GetDlgItem(dialog, 205);
@@ -355,6 +416,7 @@ int wmain(int argc, wchar_t** argv) {
       ClientToScreen(link, &at);
       HCURSOR shown = cursorAt(at);
       line(std::wstring(L"cursor ") + (!shown ? L"none" : shown == arrow ? L"arrow" : L"own"));
+      line(L"tooltip " + shownTooltip(link));
     }
     PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
   } else if (action == L"space" || action == L"disabled" || action == L"click" ||
