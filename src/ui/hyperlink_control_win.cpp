@@ -371,7 +371,16 @@ HyperLinkControl::Answer HyperLinkControl::onChar(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-HyperLinkControl::Answer HyperLinkControl::onGetDialogCode(WPARAM, LPARAM) { return DLGC_WANTCHARS; }
+// The dialog passes characters on to the link. Enter, though, it takes for its default button
+// before any character is made of the key: asked about that key itself, the link wants the
+// message too, so that Enter opens the link as Space does.
+HyperLinkControl::Answer HyperLinkControl::onGetDialogCode(WPARAM, LPARAM lParam) {
+  const auto* key = reinterpret_cast<const MSG*>(lParam);
+  if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
+    return DLGC_WANTCHARS | DLGC_WANTMESSAGE;
+  }
+  return DLGC_WANTCHARS;
+}
 
 HyperLinkControl::Answer HyperLinkControl::onFocusChange(WPARAM, LPARAM) {
   if (!paintsLabel) return std::nullopt;

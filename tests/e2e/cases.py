@@ -838,7 +838,9 @@ for suffix, values, colour in [("", [], "blue"), ("_red", [("Anchor Color", "255
         user_registry=[(r"Software\Microsoft\Internet Explorer\Settings", name, text) for name, text in values],
         stdout="", status=FAILURE, expect_log=False))
 
-# The link opens its address when clicked on its text or when Space is pressed on it, and its
+# The link opens its address when clicked on its text or when Space is pressed on it, also when
+# Tab brought the focus there and Enter or Space comes from the keyboard (through the dialog,
+# which keeps Enter for its default button from controls that do not ask for it), and its
 # text then turns to the visited colour ("Anchor Color Visited" when set). A click inside the
 # control but beside the text, or a press on the text released beside it, opens nothing; a
 # disabled link is drawn in the system's grey. The address is a program beside the launcher,
@@ -846,13 +848,14 @@ for suffix, values, colour in [("", [], "blue"), ("_red", [("Anchor Color", "255
 LINK_OPENED = r"opened\companion.exe"
 for action, values, colour, opened in [
         ("space", [], "purple", True), ("click", [], "purple", True),
+        ("tab-enter", [], "purple", True), ("tab-space", [], "purple", True),
         ("click", [("Anchor Color Visited", "255,0,0")], "red", True),
         ("beside", [], "blue", False), ("leave", [], "blue", False), ("disabled", [], "grey", False)]:
     CASES.append(DialogCase(
         name="dialog_link_%s%s" % (action, "_visited_colour" if values else ""), dialog_action=action,
         dialog_shows=[line if not line.startswith("text 205 ") else "text 205 " + LINK_OPENED
                       for line in dialog_shows(JRE_NOT_FOUND + "(latest version) from:")]
-        + ["link-colours " + colour],
+        + (["focus link"] if action.startswith("tab-") else []) + ["link-colours " + colour],
         files=companion("opened"),
         user_registry=[(r"Software\Microsoft\Internet Explorer\Settings", name, text) for name, text in values],
         ini={"Java Runtime Environment": dict(NO_RUNTIME, **{"Download URL": LINK_OPENED})},

@@ -26,12 +26,15 @@
 //                    client area's last row), records the colours
 //           leave    presses the button on the text, releases it below the text, records the
 //                    colours
+//           tab-enter, tab-space
+//                    presses Tab on the keyboard until the link has the focus, records
+//                    "focus link|elsewhere", presses Enter or Space, records the colours
 //           hover    moves the mouse onto the message text, then onto the link's text, then
 //                    beside it (as for beside), and records for the last two places
 //                    "cursor NAME": arrow (the one shown over the message text), none, or own
 //                    (any other, such as the link's pointing hand); and "tooltip shown TEXT"
 //                    (a tooltip of the launcher's is visible, showing TEXT) or "tooltip none"
-//                    (these six then click Cancel as well)
+//                    (these eight then click Cancel as well)
 // It waits up to 30 s for a top-level dialog captioned "JRE Not Found" and writes UTF-8 lines
 // to OUTPUT-FILE: "caption TEXT", "owner none|some", "centred yes|no" (on the work area),
 // "icon yes|no", "link-dlgcode N" (what control 205 answers to WM_GETDLGCODE), one
@@ -303,6 +306,25 @@ std::wstring shownTooltip(HWND window) {
   return L"none";
 }
 
+// A key pressed and released through the input queue, as the keyboard does.
+void pressKey(WORD key) {
+  INPUT inputs[2] = {};
+  for (INPUT& input : inputs) {
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+  }
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, inputs, sizeof(INPUT));
+  Sleep(200);
+}
+
+// The control that has the keyboard focus in the dialog's thread.
+HWND focusOf(HWND dialog) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
 // A left button press and release on the link control, at client points.
 void clickLink(HWND dialog, POINT down, POINT up) {
   HWND link = GetDlgItem(dialog, 205);
@@ -402,6 +424,18 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(GetDlgItem(dialog, 205), WM_CHAR, VK_RETURN, 0);
     // The shell starts what the address names while the dialog stays up.
     Sleep(1000);
+    PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  } else if (action == L"tab-enter" || action == L"tab-space") {
+    HWND link = GetDlgItem(dialog, 205);
+    int tabs = 0;
+    while (focusOf(dialog) != link && tabs < 10) {
+      pressKey(VK_TAB);
+      ++tabs;
+    }
+    line(std::wstring(L"focus ") + (focusOf(dialog) == link ? L"link" : L"elsewhere"));
+    pressKey(action == L"tab-enter" ? VK_RETURN : VK_SPACE);
+    Sleep(1000);
+    line(L"link-colours " + linkColours(dialog));
     PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
   } else if (action == L"hover") {
     // Cursor handles belong to their process: the launcher's arrow is the one it shows over
