@@ -338,6 +338,31 @@ case(name="registry_jdk_runtime", ini=NO_JRE_PATH,
      registry=[(JAVASOFT_JDK + "1.8.0_301", r"{dir}\jdk", False)], log_at="jdk/jre/bin/server",
      main_called=True, env_seen={"KORU_JVM_HOME": r"{dir}\jdk\jre"}, check=not_loaded("jdk/bin/server"))
 
+# Which trees are read and how their runtimes rank: "JVM Source" outside its four keywords (case
+# counts) reads no tree; "VM Provider" favor_ibm ranks an IBM 1.5 above a JavaSoft 1.6; with
+# "JVM Type" favor_server a JDK whose runtime has a server VM ranks above a newer JRE, whose
+# tree is probed as client.
+IBM_JRE = r"Software\IBM\Java2 Runtime Environment" + "\\"
+for name, settings, homes, keys, selected in [
+        ("jvm_source_not_a_keyword", {"JVM Source": "JDK"}, {"jre8/bin/server/jvm.dll": JVM},
+         [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False)], None),
+        ("jvm_source_in_other_case", {"JVM Source": "favor_jre"}, {"jre8/bin/server/jvm.dll": JVM},
+         [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False)], None),
+        ("vm_provider_favor_ibm", {"VM Provider": "favor_ibm"},
+         {"jre6/bin/server/jvm.dll": JVM, "ibm5/bin/server/jvm.dll": JVM},
+         [(JAVASOFT_JRE + "1.6.0_22", r"{dir}\jre6", False), (IBM_JRE + "1.5.0", r"{dir}\ibm5", False)],
+         "ibm5/bin/server"),
+        ("favor_server_ranks_server_vm_first", {"JVM Type": "favor_server"},
+         {"jre6/bin/client/jvm.dll": JVM, "jre6/bin/server/jvm.dll": JVM, "jdk6/jre/bin/server/jvm.dll": JVM},
+         [(JAVASOFT_JRE + "1.6.0_22", r"{dir}\jre6", False), (JAVASOFT_JDK + "1.6.0_20", r"{dir}\jdk6", False)],
+         "jdk6/jre/bin/server")]:
+    outcome = (dict(log_at=selected, main_called=True) if selected
+               else dict(stdout=NOT_FOUND, status=FAILURE, expect_log=False))
+    case(name="registry_" + name, ini={"Java Runtime Environment": dict(settings, **{"JRE Path": None})},
+         files=dict(NO_RT, **homes), registry=keys,
+         check=not_loaded(*[folder + "/bin/" + vm for folder in ("jre6", "jre8", "ibm5") for vm in ("client", "server")
+                            if not (selected or "").startswith(folder)]), **outcome)
+
 # A runtime known only to the 32-bit registry is the paired product's: the companion starts and
 # no library is loaded, whatever its machine. Without "Pair Product" the 32-bit view is not
 # searched at all.
