@@ -947,6 +947,17 @@ for name, folders, pair in [("usable_then_empty", "picked|empty", r"{dir}\Pair.e
         ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair_ini(pair)),
         check=check_nothing_stored, **outcome))
 
+# A folder that cannot be stored (a file stands where the per-user folders would be made) still
+# runs, and nothing is said about the failed writes.
+CASES.append(DialogCase(
+    name="dialog_browse_and_ok_store_fails", dialog_action="browse", browse_folder="picked",
+    files=dict(DIALOG_BROWSE["files"], **{"appdata/My Tool": "a file, no folder"}),
+    dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
+    + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
+    ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair_ini(r"{dir}\Pair.exe")),
+    log_at="picked/bin/client", main_called=True,
+    files_after={"appdata/My Tool": "a file, no folder", "Pair.ini": None}))
+
 # A 32-bit library picked in the dialog with "Pair Product" set is handed over: the companion
 # runs instead of the JVM (its exit code is the launcher's), and the folder is stored for the
 # launcher and for the paired product under its own name.
