@@ -195,8 +195,8 @@ def wait_for_file(path, seconds=30):
 
 def check_companions(started=None, command_line=None, not_started=(), held=False):
     """The companion in the folder started saw exactly command_line as its command line (any
-    command line when None); the ones in not_started never ran. A held companion must still run when the launcher has ended:
-    the check then releases it. Every started companion is waited for, so that its folder can go."""
+    command line when None); the ones in not_started never ran. A held companion must still run
+    when the launcher has ended: the check then releases it. Every started companion is waited for, so that its folder can go."""
     def check(run):
         problems = []
         if started is not None:
