@@ -6,8 +6,35 @@ namespace koru {
 
 namespace {
 
-// The stack trace rendered into memory. Runs with no exception pending, so every JNI call
-// made here is legal; an exception that the rendering itself raises is described.
+// The characters of a Java string as the JVM hands them out, in modified UTF-8: every UTF-16 unit
+// is one sequence of one to three bytes (a supplementary character is its two surrogates, and
+// U+0000 is written with two bytes), so each sequence gives back exactly one unit. A byte that
+// begins no sequence, or a sequence cut short, stands for U+FFFD.
+Text fromModifiedUtf8(const char* bytes) {
+  Text text;
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+  auto continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+  while (*at != 0) {
+    if (*at < 0x80) {
+      text.push_back(static_cast<char16_t>(*at));
+      at += 1;
+    } else if ((*at & 0xE0) == 0xC0 && continuation(at[1])) {
+      text.push_back(static_cast<char16_t>(((at[0] & 0x1F) << 6) | (at[1] & 0x3F)));
+      at += 2;
+    } else if ((*at & 0xF0) == 0xE0 && continuation(at[1]) && continuation(at[2])) {
+      text.push_back(static_cast<char16_t>(((at[0] & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F)));
+      at += 3;
+    } else {
+      text.push_back(u'\uFFFD');
+      at += 1;
+    }
+  }
+  return text;
+}
+
+// The stack trace rendered into memory, as printStackTrace prints it. Runs with no exception
+// pending, so every JNI call made here is legal; an exception that the rendering itself raises
+// is described.
 Text renderStackTrace(jthrowable throwable, JNIEnv* env) {
   LocalRef<jclass> bytesClass(env, env->FindClass("java/io/ByteArrayOutputStream"));
   if (!bytesClass) return Text();
@@ -16,17 +43,12 @@ Text renderStackTrace(jthrowable throwable, JNIEnv* env) {
   LocalRef<jobject> bytes(env, env->NewObject(bytesClass.get(), bytesConstructor));
   if (!bytes) return Text();
 
-  // The bytes are UTF-8 both ways, so that no character of the trace depends on the default
-  // code page of the system.
-  LocalRef<jstring> encoding(env, env->NewStringUTF("UTF-8"));
-  if (!encoding) return Text();
+  // The print stream writes in the JVM's default encoding, which toString() reads back.
   LocalRef<jclass> printClass(env, env->FindClass("java/io/PrintStream"));
   if (!printClass) return Text();
-  jmethodID printConstructor =
-      env->GetMethodID(printClass.get(), "<init>", "(Ljava/io/OutputStream;ZLjava/lang/String;)V");
+  jmethodID printConstructor = env->GetMethodID(printClass.get(), "<init>", "(Ljava/io/OutputStream;)V");
   if (printConstructor == nullptr) return Text();
-  LocalRef<jobject> printStream(
-      env, env->NewObject(printClass.get(), printConstructor, bytes.get(), JNI_FALSE, encoding.get()));
+  LocalRef<jobject> printStream(env, env->NewObject(printClass.get(), printConstructor, bytes.get()));
   if (!printStream) return Text();
 
   LocalRef<jclass> throwableClass(env, env->GetObjectClass(throwable));
@@ -35,23 +57,20 @@ Text renderStackTrace(jthrowable throwable, JNIEnv* env) {
       env->GetMethodID(throwableClass.get(), "printStackTrace", "(Ljava/io/PrintStream;)V");
   if (printStackTrace == nullptr) return Text();
   env->CallVoidMethod(throwable, printStackTrace, printStream.get());
-  if (env->ExceptionCheck()) env->ExceptionDescribe();
+  if (exceptionPending(env)) env->ExceptionDescribe();
 
-  jmethodID toString = env->GetMethodID(bytesClass.get(), "toString", "(Ljava/lang/String;)Ljava/lang/String;");
+  LocalRef<jclass> streamClass(env, env->GetObjectClass(bytes.get()));
+  if (!streamClass) return Text();
+  jmethodID toString = env->GetMethodID(streamClass.get(), "toString", "()Ljava/lang/String;");
   if (toString == nullptr) return Text();
-  LocalRef<jstring> trace(env, static_cast<jstring>(env->CallObjectMethod(bytes.get(), toString, encoding.get())));
-  if (env->ExceptionCheck()) env->ExceptionDescribe();
+  LocalRef<jstring> trace(env, static_cast<jstring>(env->CallObjectMethod(bytes.get(), toString)));
+  if (exceptionPending(env)) env->ExceptionDescribe();
   if (!trace) return Text();
 
-  // The string's own UTF-16 units, so that no character depends on a code page.
-  jsize length = env->GetStringLength(trace.get());
-  Text text(static_cast<size_t>(length), u'\0');
-  static_assert(sizeof(jchar) == sizeof(char16_t), "jchar is a UTF-16 unit");
-  env->GetStringRegion(trace.get(), 0, length, reinterpret_cast<jchar*>(text.data()));
-  if (env->ExceptionCheck()) {
-    env->ExceptionDescribe();
-    return Text();
-  }
+  const char* characters = env->GetStringUTFChars(trace.get(), nullptr);
+  if (characters == nullptr) return Text();
+  Text text = fromModifiedUtf8(characters);
+  env->ReleaseStringUTFChars(trace.get(), characters);
   return text;
 }
 
@@ -65,7 +84,7 @@ Text exceptionText(jthrowable throwable, JNIEnv* env) {
   if (pending) env->ExceptionClear();
   Text text = renderStackTrace(throwable, env);
   // A step that failed may have left its own exception; it must not replace main's.
-  if (env->ExceptionCheck()) env->ExceptionDescribe();
+  if (exceptionPending(env)) env->ExceptionDescribe();
   if (pending) env->Throw(pending.get());
   return text;
 }

@@ -14,7 +14,7 @@ jstring newJavaString(JNIEnv* env, TextView text) {
   if (!units) return nullptr;
   static_assert(sizeof(jchar) == sizeof(char16_t), "jchar is a UTF-16 unit");
   env->SetCharArrayRegion(units.get(), 0, length, reinterpret_cast<const jchar*>(text.data()));
-  if (env->ExceptionCheck()) return nullptr;
+  if (exceptionPending(env)) return nullptr;
   return static_cast<jstring>(env->NewObject(stringClass.get(), constructor, units.get()));
 }
 
@@ -28,7 +28,7 @@ jobjectArray newJavaStringArray(JNIEnv* env, const TextList& list) {
     LocalRef<jstring> element(env, newJavaString(env, list[index]));
     if (!element) return nullptr;
     env->SetObjectArrayElement(array.get(), static_cast<jsize>(index), element.get());
-    if (env->ExceptionCheck()) return nullptr;
+    if (exceptionPending(env)) return nullptr;
   }
   return array.release();
 }
@@ -56,7 +56,15 @@ void callSystemExit(JNIEnv* env) {
   jmethodID exitMethod = env->GetStaticMethodID(systemClass.get(), "exit", "(I)V");
   if (exitMethod == nullptr) return;
   env->CallStaticVoidMethod(systemClass.get(), exitMethod, static_cast<jint>(-1));
-  if (env->ExceptionCheck()) env->ExceptionDescribe();
+  if (exceptionPending(env)) env->ExceptionDescribe();
+}
+
+bool exceptionPending(JNIEnv* env) {
+  // ExceptionOccurred and DeleteLocalRef are both allowed while an exception is pending.
+  jthrowable pending = env->ExceptionOccurred();
+  if (pending == nullptr) return false;
+  env->DeleteLocalRef(pending);
+  return true;
 }
 
 }  // namespace koru

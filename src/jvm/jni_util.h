@@ -17,6 +17,10 @@ jobjectArray newJavaStringArray(JNIEnv* env, const TextList& list);
 /// Calls System.exit(-1); describes an exception it raises.
 void callSystemExit(JNIEnv* env);
 
+/// Whether an exception is pending; it stays pending. Asked with ExceptionOccurred, so that the
+/// launcher needs no JNI function beyond the few it names as its interface to the JVM.
+bool exceptionPending(JNIEnv* env);
+
 /// A class by its internal name ('/' separators), handed to FindClass in modified UTF-8; null
 /// when the name cannot be converted or the class is not found (an exception may be pending).
 jclass findClassByName(JNIEnv* env, TextView internalName);
@@ -33,7 +37,7 @@ void runAttached(JavaVM* vm, bool stayAttached, Work work) {
   JNIEnv* env = nullptr;
   if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return;
   work(env);
-  if (env->ExceptionCheck()) env->ExceptionDescribe();
+  if (exceptionPending(env)) env->ExceptionDescribe();
   if (!stayAttached) vm->DetachCurrentThread();
 }
 

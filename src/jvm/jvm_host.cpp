@@ -56,22 +56,9 @@ Text creationFailureReason(jint result) {
 void redirectAfterCreation(JNIEnv* env, TextView path, StandardStream stream) {
   if (path.empty()) return;
   // A stream that cannot be redirected stays where it was; the JVM still starts.
-  if (!redirectStandardStream(env, path, stream) && env->ExceptionCheck()) {
+  if (!redirectStandardStream(env, path, stream) && exceptionPending(env)) {
     env->ExceptionDescribe();
   }
-}
-
-// Whether the pending exception is the NoSuchMethodError with which JVMs answer a lookup of a
-// method the class lacks. The exception stays pending.
-bool isPendingNoSuchMethodError(JNIEnv* env) {
-  LocalRef<jthrowable> pending(env, env->ExceptionOccurred());
-  if (!pending) return false;
-  env->ExceptionClear();
-  LocalRef<jclass> errorClass(env, env->FindClass("java/lang/NoSuchMethodError"));
-  bool matches = errorClass && env->IsInstanceOf(pending.get(), errorClass.get());
-  if (!errorClass) env->ExceptionClear();
-  env->Throw(pending.get());
-  return matches;
 }
 
 // Finds the main class and calls main; false on every failure, after reporting it. The caller
@@ -93,11 +80,9 @@ bool callMain(JvmRun run) {
   }
   jmethodID mainMethod = env->GetStaticMethodID(mainClass.get(), "main", "([Ljava/lang/String;)V");
   if (mainMethod == nullptr) {
-    if (isPendingNoSuchMethodError(env)) {
-      env->ExceptionClear();
-      reportError(loadMessage(kMainMethodNotFound));
-    } else if (env->ExceptionCheck()) {
-      // For instance the class's static initializer failed.
+    // A JVM that answers with an exception (the NoSuchMethodError of a class without main, or
+    // the failure of the class's static initializer) has said what went wrong itself.
+    if (exceptionPending(env)) {
       env->ExceptionDescribe();
     } else {
       reportError(loadMessage(kMainMethodNotFound));
@@ -223,7 +208,7 @@ bool invokeMain(JvmRun run) {
     // threads have ended, as the teardown's call would, so the run ends when the program does
     // rather than never. An exception that main left is printed first, as a detach would print
     // it; the JVM's own end would drop it silently. The teardown then finds no JVM to destroy.
-    if (session.jniEnv->ExceptionCheck()) session.jniEnv->ExceptionDescribe();
+    if (exceptionPending(session.jniEnv)) session.jniEnv->ExceptionDescribe();
     session.javaVm.load()->DestroyJavaVM();
     session.javaVm.store(nullptr);
     session.jniEnv = nullptr;

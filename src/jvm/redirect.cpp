@@ -34,7 +34,7 @@ bool redirectStandardStream(JNIEnv* env, TextView path, StandardStream stream) {
   jmethodID setMethod = env->GetStaticMethodID(systemClass.get(), setter, "(Ljava/io/PrintStream;)V");
   if (setMethod == nullptr) return false;
   env->CallStaticVoidMethod(systemClass.get(), setMethod, printStream.get());
-  if (env->ExceptionCheck()) {
+  if (exceptionPending(env)) {
     env->ExceptionDescribe();
     return false;
   }

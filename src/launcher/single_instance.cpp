@@ -19,7 +19,7 @@ void runSecondaryMain(JNIEnv* env, const Text& mainClassName, const TextList& ha
   jmethodID method = env->GetStaticMethodID(mainClass.get(), "secondaryMain", kVoidSignature);
   bool returnsInt = false;
   if (method == nullptr) {
-    if (env->ExceptionCheck()) env->ExceptionClear();
+    if (exceptionPending(env)) env->ExceptionClear();
     method = env->GetStaticMethodID(mainClass.get(), "secondaryMain", kIntSignature);
     returnsInt = true;
   }

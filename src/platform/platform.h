@@ -51,6 +51,10 @@ Text fromNarrow(std::string_view text);
 /// an INI file without a byte-order mark.
 Text fromSystemCodePage(std::string_view text);
 
+/// UTF-8 text, as the profile functions read an INI file that begins with the UTF-8 byte-order
+/// mark.
+Text fromUtf8Bytes(std::string_view text);
+
 // --- Environment -----------------------------------------------------------------------------
 
 /// The value of a variable; an unset variable gives an empty text.

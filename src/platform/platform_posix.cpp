@@ -61,6 +61,7 @@ bool isWindowsNt() { return gWindowsNt; }
 NarrowText toNarrow(TextView text) { return toUtf8(text); }
 Text fromNarrow(std::string_view text) { return fromUtf8(text); }
 Text fromSystemCodePage(std::string_view text) { return fromUtf8(text); }
+Text fromUtf8Bytes(std::string_view text) { return fromUtf8(text); }
 
 // The environment is the process's own, so that getenv and started processes see the same
 // variables; names compare without regard to case, as on Windows (ASCII letters here).

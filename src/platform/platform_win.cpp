@@ -70,23 +70,24 @@ NarrowText toNarrow(TextView text) {
   return narrow;
 }
 
-Text fromNarrow(std::string_view text) {
+namespace {
+
+Text fromCodePage(UINT codePage, std::string_view text) {
   if (text.empty()) return Text();
   int length = static_cast<int>(text.size());
-  int count = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), length, nullptr, 0);
+  int count = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
   Text wide(static_cast<size_t>(count), u'\0');
-  MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), length, W(wide.data()), count);
+  MultiByteToWideChar(codePage, 0, text.data(), length, W(wide.data()), count);
   return wide;
 }
 
-Text fromSystemCodePage(std::string_view text) {
-  if (text.empty()) return Text();
-  int length = static_cast<int>(text.size());
-  int count = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
-  Text wide(static_cast<size_t>(count), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), length, W(wide.data()), count);
-  return wide;
-}
+}  // namespace
+
+Text fromNarrow(std::string_view text) { return fromCodePage(CP_THREAD_ACP, text); }
+
+Text fromSystemCodePage(std::string_view text) { return fromCodePage(CP_ACP, text); }
+
+Text fromUtf8Bytes(std::string_view text) { return fromCodePage(CP_UTF8, text); }
 
 Text environmentVariable(TextView name) {
   Text key(name);

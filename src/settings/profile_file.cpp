@@ -42,6 +42,11 @@ Text decodeProfileBytes(const std::vector<uint8_t>& bytes) {
     }
     return text;
   }
+  // An editor's UTF-8 byte-order mark makes the rest UTF-8, as the profile functions read it.
+  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    return fromUtf8Bytes(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()) + 3, bytes.size() - 3));
+  }
   return fromSystemCodePage(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

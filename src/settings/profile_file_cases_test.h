@@ -10,7 +10,7 @@
 
 namespace koru {
 
-enum class ProfileEncoding { ansi, utf16le, utf16be };
+enum class ProfileEncoding { ansi, utf8, utf16le, utf16be };
 
 struct ProfileCase {
   const char* name;
@@ -84,6 +84,12 @@ inline std::vector<ProfileCase> profileCases() {
        u"[S]\r\nk=\u65E5\u672C\r\n", u"S", u"k", u"\u65E5\u672C"},
       {"UTF-16 quotes and blanks", ProfileEncoding::utf16le, u"[S]\r\n k = '\u00E9' \r\n", u"S",
        u"k", u"\u00E9"},
+      {"UTF-8 with its byte-order mark", ProfileEncoding::utf8,
+       u"[Sch\u00E9ma]\r\n\u03A9 = '\u65E5\u672C \U0001F600'\r\n", u"Sch\u00E9ma", u"\u03A9",
+       u"\u65E5\u672C \U0001F600"},
+      {"a UTF-8 byte-order mark before the first section", ProfileEncoding::utf8,
+       u"[Java Runtime Environment]\r\nMain Class=a.B\r\n", u"Java Runtime Environment",
+       u"Main Class", u"a.B"},
       {"empty file", ansi, u"", u"S", u"k", u""},
   };
 }
@@ -94,6 +100,31 @@ std::vector<uint8_t> profileCaseBytes(const ProfileCase& c, ToAnsi toAnsi) {
   if (c.encoding == ProfileEncoding::ansi) {
     auto narrow = toAnsi(c.content);
     return std::vector<uint8_t>(narrow.begin(), narrow.end());
+  }
+  if (c.encoding == ProfileEncoding::utf8) {
+    std::vector<uint8_t> bytes = {0xEF, 0xBB, 0xBF};
+    for (size_t i = 0; i < c.content.size(); ++i) {
+      uint32_t point = c.content[i];
+      if (point >= 0xD800 && point <= 0xDBFF && i + 1 < c.content.size()) {
+        point = 0x10000 + ((point - 0xD800) << 10) + (c.content[++i] - 0xDC00u);
+      }
+      if (point < 0x80) {
+        bytes.push_back(static_cast<uint8_t>(point));
+      } else if (point < 0x800) {
+        bytes.push_back(static_cast<uint8_t>(0xC0 | (point >> 6)));
+        bytes.push_back(static_cast<uint8_t>(0x80 | (point & 0x3F)));
+      } else if (point < 0x10000) {
+        bytes.push_back(static_cast<uint8_t>(0xE0 | (point >> 12)));
+        bytes.push_back(static_cast<uint8_t>(0x80 | ((point >> 6) & 0x3F)));
+        bytes.push_back(static_cast<uint8_t>(0x80 | (point & 0x3F)));
+      } else {
+        bytes.push_back(static_cast<uint8_t>(0xF0 | (point >> 18)));
+        bytes.push_back(static_cast<uint8_t>(0x80 | ((point >> 12) & 0x3F)));
+        bytes.push_back(static_cast<uint8_t>(0x80 | ((point >> 6) & 0x3F)));
+        bytes.push_back(static_cast<uint8_t>(0x80 | (point & 0x3F)));
+      }
+    }
+    return bytes;
   }
   bool bigEndian = c.encoding == ProfileEncoding::utf16be;
   std::vector<uint8_t> bytes = bigEndian ? std::vector<uint8_t>{0xFE, 0xFF}

@@ -47,10 +47,11 @@ TEST(ProfileFile, DecodesByTheByteOrderMarkElseInTheAnsiCodePage) {
   EXPECT_EQ(decodeProfileBytes({0xFF, 0xFE, 'a', 0, 0x3A9 & 0xFF, 0x03}), u"a\u03A9");
   EXPECT_EQ(decodeProfileBytes({0xFE, 0xFF, 0, 'a', 0x03, 0xA9, 0}), u"a\u03A9");  // odd byte left
   EXPECT_EQ(decodeProfileBytes({'a', 0xC3, 0xA9}), u"a\u00E9");  // the stand-in's code page: UTF-8
-  // A UTF-8 byte-order mark is text in the ANSI code page, so a header behind it is none.
-  std::vector<uint8_t> marked = {0xEF, 0xBB, 0xBF, '[', 'S', ']', '\r', '\n', 'k', '=', 'v'};
-  EXPECT_EQ(decodeProfileBytes(marked), u"\uFEFF[S]\r\nk=v");
-  EXPECT_EQ(ProfileFile(decodeProfileBytes(marked)).readString(u"S", u"k", 256), u"");
+  // A UTF-8 byte-order mark makes the rest UTF-8, and the mark itself goes.
+  std::vector<uint8_t> marked = {0xEF, 0xBB, 0xBF, '[', 'S', ']', '\r', '\n', 'k', '=', 0xC3, 0xA9};
+  EXPECT_EQ(decodeProfileBytes(marked), u"[S]\r\nk=\u00E9");
+  EXPECT_EQ(ProfileFile(decodeProfileBytes(marked)).readString(u"S", u"k", 256), u"\u00E9");
+  EXPECT_EQ(decodeProfileBytes({0xEF, 0xBB, 0xBF}), u"");
 }
 
 TEST_F(ProfileRules, EachStoreReadsTheFileOnceAndTheNextOneSeesAChange) {

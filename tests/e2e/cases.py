@@ -62,6 +62,14 @@ case(name="ini_names_in_other_case",
      files={"classes/com/example/Main.class": b""},
      classes=[("com/example/Main", True)], main_called=True, args_seen=[])
 
+# An INI file saved as UTF-8 with its byte-order mark is read as UTF-8: the first section is
+# found behind the mark, and its values keep their letters (handed over in the ANSI code page).
+case(name="ini_file_in_utf8_with_byte_order_mark", no_ini=True,
+     files={"App.ini": "\ufeff[Java Runtime Environment]\r\nJRE Path={dir}\\rt\r\nMain Class=Main\r\n"
+                       "Virtual Machine Parameters=-Dname=gr\u00fc\u00dfe\r\n"
+                       "[Class Path]\r\nClass Path=\\classes\r\n"},
+     options=[CLASS_PATH, "-Dname=gr\u00fc\u00dfe"], main_called=True)
+
 # A value longer than the first read buffer is read in full (255 units is the first to need the
 # buffer doubled).
 for length in (254, 255, 256, 1000):
@@ -119,6 +127,13 @@ case(name="relative_jre_path_with_override_workingdir", exe="app/App.exe", files
 case(name="relative_jre_path_without_override_workingdir", exe="app/App.exe", files=RELATIVE,
      ini={"Java Runtime Environment": {"JRE Path": "rt"}}, cwd="{dir}",
      stdout=NOT_FOUND, status=FAILURE, expect_log=False)
+
+# An executable at the root of a drive makes the bare drive name the current folder: the root
+# itself, where the relative "JRE Path" is found (the case folder is drive R: for the run).
+case(name="override_workingdir_at_drive_root", drive="R", files={"work/.keep": ""}, cwd=r"{dir}\work",
+     ini={"Java Runtime Environment": {"JRE Path": "rt"}, "Application": {"Override WorkingDir": "yes"}},
+     cwd_seen="R:\\", main_called=True, options=[r"-Djava.class.path=R:\classes;"],
+     env_seen={"KORU_JVM_PATH": r"rt\bin\server\jvm.dll", "KORU_JVM_HOME": "rt"})
 
 # The private runtime: the executable's folder itself, else its jre64 folder.
 NO_JRE_PATH = {"Java Runtime Environment": {"JRE Path": None}}
@@ -262,6 +277,14 @@ case(name="relative_pair_product_with_override_workingdir", exe="app/App.exe",
      ini=pair_ini(r"pair\companion.exe", "yes", **{"Override WorkingDir": "Yes"}),
      stdout="", status=0x22, expect_log=False,
      check=check_companions("app/pair", r"pair\companion.exe", not_started=("pair",)))
+
+# A service hands over as an application does: the service thread starts the companion as a
+# process of its own and, not waiting for it, reports the service stopped while the companion
+# still runs.
+CASES.append(ServiceCase(
+    name="service_paired_product_started", files=dict(X86_RT, **companion("pair", 0x2A, hold=True)),
+    ini=pair_ini(PAIR, **{"Application Type": "service"}), args="x", start_args=["a"],
+    states=("RUNNING?", "STOPPED"), expect_log=False, check=check_companions("pair", PAIR, held=True)))
 
 # A 64-bit runtime named by "JRE Path" runs in the launcher, "Pair Product" or not.
 case(name="pair_product_with_x64_jre_path", files=companion("pair", 0x22), ini=pair_ini(PAIR, "yes"),
@@ -440,21 +463,28 @@ case(name="class_path_empty", ini={"Class Path": {"Class Path": r"\missing.jar"}
      status=FAILURE, options=[], classes=[("Main", False)], main_called=False)
 
 # How "Class Path" entries become the class path: absolute ones stay as written, relative ones
-# exist beside the executable (an empty piece names the folder itself), variables are expanded.
+# exist beside the executable (an empty piece names the folder itself), variables are expanded;
+# a piece with '*' gives one entry per match, absolute or not, and folders match too.
 for name, class_path, expected in [
         ("absolute_entry_kept", r"C:\x\y.jar;\classes", r"C:\x\y.jar;{dir}\classes;"),
         ("empty_piece_names_exe_folder", r"\a.jar;;\classes", r"{dir}\a.jar;{dir};{dir}\classes;"),
         ("missing_relative_entry_dropped", r"\missing.jar;\classes", r"{dir}\classes;"),
-        ("variable_expanded", r"%E2E_LIB%\x.jar;\classes", r"C:\app\x.jar;{dir}\classes;")]:
-    case(name="class_path_" + name, files={"a.jar": b""}, env={"E2E_LIB": r"C:\app"},
+        ("variable_expanded", r"%E2E_LIB%\x.jar;\classes", r"C:\app\x.jar;{dir}\classes;"),
+        ("absolute_wildcard", r"{dir}\lib\*.jar;\classes", r"{dir}\lib\x.jar;{dir}\classes;"),
+        ("absolute_wildcard_without_match", r"{dir}\lib\*.zip;\classes", r"{dir}\classes;"),
+        ("wildcard_matches_folders", r"\cl*", r"{dir}\classes;")]:
+    case(name="class_path_" + name, files={"a.jar": b"", "lib/x.jar": b""}, env={"E2E_LIB": r"C:\app"},
          ini={"Class Path": {"Class Path": class_path}}, options=["-Djava.class.path=" + expected],
          classes=[("Main", True)], main_called=True)
 
-# Option strings are handed over in the ANSI code page (Windows-1252 under Wine's English locale).
+# Option strings are handed over in the ANSI code page (Windows-1252 under Wine's English locale);
+# a character it lacks (here from a variable, as an INI file in that code page holds none) becomes
+# the code page's default character.
 case(name="options_in_ansi_code_page", exe="B\u00fccher/App.exe",
      files={"classes/Main.class": None, "B\u00fccher/classes/Main.class": b""},
-     ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Dname=gr\u00fc\u00dfe"}},
-     options=["-Djava.class.path={dir}\\B\u00fccher\\classes;", "-Dname=gr\u00fc\u00dfe"],
+     ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Dname=gr\u00fc\u00dfe -Dcjk=%E2E_CJK%"}},
+     env={"E2E_CJK": "\u65e5\u672c"},
+     options=["-Djava.class.path={dir}\\B\u00fccher\\classes;", "-Dname=gr\u00fc\u00dfe", "-Dcjk=??"],
      classes=[("Main", True)], main_called=True)
 
 # An error line written before the Java program ends the process with System.exit is not lost:
@@ -509,13 +539,19 @@ case(name="main_class_missing", ini={"Java Runtime Environment": {"Main Class": 
      stderr_has=("java.lang.NoClassDefFoundError: com/example/Missing",),
      classes=[("com/example/Missing", False)], main_called=False, order=("create", "destroy"))
 
+# Without a String for the class name there is no lookup: text 211 names the class.
+case(name="main_class_name_string_fails", ini={"Java Runtime Environment": {"Main Class": "com.example.App"}},
+     script="string_class missing\n", stdout=error_line("Failed to load Main Class: com/example/App.\n"),
+     status=FAILURE, classes=[], main_called=False, order=("create", "detach", "destroy"))
+
 case(name="main_method_missing", script="main_method missing\n",
      stdout=NO_MAIN_METHOD, status=FAILURE, main_called=False, order=("create", "destroy"))
 
-# Real JVMs answer the lookup of a missing main with a pending NoSuchMethodError: it is taken
-# for what it is, a class without main, and reported as such.
+# Real JVMs answer the lookup of a missing main with a pending NoSuchMethodError: that exception
+# is described, and the launcher's own message is left for a lookup that fails without one.
 case(name="main_method_missing_with_exception", script="main_method missing_throws\n",
-     stdout=NO_MAIN_METHOD, status=FAILURE, main_called=False)
+     stdout="", stderr_has=("java.lang.NoSuchMethodError: main",), status=FAILURE, main_called=False,
+     order=("create", "describe", "detach", "destroy"))
 
 # An uncaught exception alone does not change the result. Without "Failure Check" the launcher
 # does not render it; the JVM prints it when the Java main thread detaches.
@@ -617,6 +653,12 @@ case(name="vm_parameters_memory_forms",
      ini={"Java Runtime Environment": {"Virtual Machine Parameters": " ".join(MEMORY_FORMS + ["-xmx25P"])}},
      main_called=True, check=check_memory_forms)
 
+# Shares of the process's free address space ('T' or 't'): on 64-bit Windows one percent of it is far
+# above these maximums, which therefore apply; the rewritten "-Xss" sizes the Java main thread.
+case(name="vm_parameters_address_space_forms",
+     ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Xmx1:0:512T -Xss1:0:3t"}},
+     options=[CLASS_PATH, "-Xmx524288K", "-Xss3072K"], stack=3 * MIB, main_called=True)
+
 # --- The Java main thread's stack -------------------------------------------------------------------
 
 # The thread that creates the JVM gets the "-Xss" size, else the JVM's default Java stack size
@@ -625,6 +667,9 @@ case(name="vm_parameters_memory_forms",
 for name, parameters, default, stack in [
         ("xss_3m", "-Xss3m", 5 * MIB, 3 * MIB),
         ("xss_2m", "-Xss2m", 5 * MIB, 2 * MIB),
+        # The size is what the thread starts with, not its reservation, which stays the
+        # executable's 2 MiB when the size is smaller.
+        ("xss_1m", "-Xss1m", 5 * MIB, 2 * MIB),
         ("last_xss_decides", "-Xss4m -Xss3072k", 5 * MIB, 3 * MIB),
         ("default_java_stack_size", "-Xmx64m", 5 * MIB, 5 * MIB),
         ("no_default_java_stack_size", "-Xmx64m", -1, 2 * MIB)]:
@@ -634,6 +679,23 @@ for name, parameters, default, stack in [
          absent=("default-args",) if "-Xss" in parameters else (),
          order=("create",) if "-Xss" in parameters else ("default-args", "create"),
          check=None if "-Xss" in parameters else check_default_args_version)
+
+def check_stack_from_memory_share(run):
+    """-Xss1P is rewritten into one percent of physical memory in kilobytes, and the Java main
+    thread's stack is that many kilobytes (the system rounds the reservation up a little)."""
+    problems = []
+    rewritten = memory_form("-Xss1P", int(run.log.value("physical-memory")))
+    expect(problems, "JVM options", [run.fill(CLASS_PATH), rewritten], [text for text, hook in run.log.options if not hook])
+    size = int(rewritten[4:-1]) * 1024
+    reserved = int(run.log.value("stack") or 0)
+    if not size <= reserved < size + MIB:
+        problems.append("stack reserved for the thread creating the JVM: %d, expected %d or a little more"
+                        % (reserved, size))
+    return problems
+
+
+case(name="stack_from_memory_share", ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Xss1P"}},
+     main_called=True, absent=("default-args",), check=check_stack_from_memory_share)
 
 # A stack that cannot be had: the Java main thread's work runs on the entry thread instead.
 case(name="stack_too_large_for_a_thread", ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Xss1000000g"}},
@@ -666,6 +728,17 @@ case(name="output_file_not_creatable", script="main echo\n", args="x",
      files={"blocker": "a file where a folder is needed\n"},
      ini={"Application": {"Output File": r"{dir}\blocker\out.log"}},
      stdout="x\n", stderr_has=("java.io.FileNotFoundException",), absent=("setOut",), main_called=True)
+
+# A relative path is taken in the current folder, whose first folder counts as the path's root:
+# it is never created, so without it the stream stays where it was; the folders below it are.
+case(name="output_file_relative_path", script="main echo\n", args="x", files={"logs/.keep": ""},
+     ini={"Application": {"Output File": r"logs\sub\out.log"}},
+     stdout="", files_after={"logs/sub/out.log": "x\n"}, order=("setOut", "main-begin"))
+
+case(name="output_file_relative_first_folder_missing", script="main echo\n", args="x",
+     ini={"Application": {"Output File": r"nologs\sub\out.log"}},
+     stdout="x\n", stderr_has=("java.io.FileNotFoundException",), files_after={"nologs": None},
+     absent=("setOut",), main_called=True)
 
 case(name="output_and_error_files", script="main echo\n", args="x",
      ini={"Application": {"Output File": r"{dir}\o\out.log", "Error File": r"{dir}\o\err.log"}},
@@ -723,15 +796,16 @@ SERVICE_ARGS = 'x "y z"'
 START_ARGS = ["a", "b c"]
 
 # main gets the binPath arguments, then the service name (left out when "Omit Service Name" has
-# any text, even No) and the start arguments. The service shows RUNNING while main runs; "sc
-# stop" calls the main class's static stop() on a thread attached for it (the service is
-# STOP_PENDING meanwhile), stop() makes main return, and the service reports STOPPED.
+# any text, even No) and the start arguments, then the tokens of "Cmd". The service shows RUNNING
+# while main runs; "sc stop" calls the main class's static stop() on a thread attached for it (the
+# service is STOP_PENDING meanwhile), stop() makes main return, and the service reports STOPPED.
 for name, omit, service_name in [("service_name_first", None, ["{service}"]),
                                  ("omit_service_name_no", "No", []),
                                  ("omit_service_name_empty", "", ["{service}"])]:
-    service_case(name="service_" + name, ini={"Application": dict(SERVICE, **{"Omit Service Name": omit})},
+    service_case(name="service_" + name,
+                 ini={"Application": dict(SERVICE, **{"Omit Service Name": omit, "Cmd": 'c "d e"'})},
                  args=SERVICE_ARGS, start_args=START_ARGS, script="stop_method present\nmain wait_stop\n",
-                 stop=True, args_seen=["x", "y z"] + service_name + START_ARGS,
+                 stop=True, args_seen=["x", "y z"] + service_name + START_ARGS + ["c", "d e"],
                  states=("RUNNING", "STOP_PENDING?", "STOPPED"),
                  service_states={"main-begin": "RUNNING", "stop": "STOP_PENDING"},
                  order=("main-begin", "attach", "stop", "main-stopped", "main-end", "destroy", "unloaded"),
@@ -757,8 +831,30 @@ service_case(name="service_stop_while_jvm_starts", ini={"Application": SERVICE},
              absent=("describe",), check=check_stop_called)
 service_case(name="service_stop_while_jvm_fails", ini={"Application": SERVICE}, start_args=START_ARGS,
              script="create_delay 1500\ncreate_result -1\nstop_method present\n", stop_at_create=True,
-             states=("RUNNING", "STOP_PENDING?", "STOPPED"), order=("create", "create-result", "unloaded"),
+             states=("RUNNING", "STOP_PENDING?", "STOPPED"), exit_code=0, order=("create", "create-result", "unloaded"),
              absent=("attach", "stop", "main-begin"))
+
+# A main that only starts a thread and returns ends the run at once: the service reports STOPPED
+# while the process still waits in the teardown for that thread. With IBM runtimes accepted the
+# Java main thread does not detach but ends the JVM itself, so the run, and with it the service,
+# ends only once that thread has.
+for name, provider, states, at_thread_end, order in [
+        ("service_stopped_while_program_threads_run", None, ("RUNNING?", "STOPPED"), "STOPPED",
+         ("main-end", "detach", "destroy-begin", "thread-end", "destroy", "unloaded")),
+        ("service_ibm_accepted_stopped_after_program_threads", "any", ("RUNNING", "STOPPED"), "RUNNING",
+         ("main-end", "destroy-begin", "thread-end", "destroy", "unloaded"))]:
+    service_case(name=name, ini={"Application": SERVICE, "Java Runtime Environment": {"VM Provider": provider}},
+                 start_args=START_ARGS, script="main thread 2000 late\n", states=states,
+                 service_states={"main-begin": "RUNNING", "thread-end": at_thread_end}, order=order,
+                 absent=("detach",) if provider else ())
+
+# With "Pair Product" and a 32-bit runtime the service thread starts the paired product instead of
+# a JVM and, with "Pair Return Code", waits for it; then the service reports STOPPED, with exit
+# code 0 whatever the run answered.
+service_case(name="service_pair_product", files=dict(X86_RT, **companion("pair", 0x22)),
+             ini={"Application": dict(SERVICE, **{"Pair Product": PAIR, "Pair Return Code": "yes"})},
+             start_args=START_ARGS, expect_log=False, states=("RUNNING?", "STOPPED"), exit_code=0,
+             check=check_companions("pair", PAIR))
 
 # System.exit in main reports STOPPED through the exit hook, before the process ends.
 # The JVM takes its time to end after the exit hook: the launcher must not tear down meanwhile.
@@ -804,6 +900,33 @@ for suffix, code in [("", 7), ("_status_259", 259)]:
         script=WAITING_MAIN + "main exit %d\n" % code, seconds=[("z", code)], handed=[],
         release_while_waiting=True, status=code,
         order=("main-begin", "attach", "describe", "detach", "main-released")))
+
+# Only the lower-case "yes" switches the mode on: with "Yes" a second start is an ordinary one
+# that runs its own JVM (its main, too, waits for the release) and calls no secondaryMain.
+CASES.append(SingleInstanceCase(
+    name="single_instance_off_for_capital_yes", ini={"Application": {"Single Instance": "Yes"}},
+    script="secondary_main int 5\n" + WAITING_MAIN, seconds=[("s", 0)], handed=[],
+    release_while_waiting=True, loaded=2))
+
+# So does a start from a copy of the program in another folder: its objects have other names.
+CASES.append(SingleInstanceCase(
+    name="single_instance_copy_in_other_folder_runs_alone", ini=SINGLE, second_exe="copy/App.exe",
+    files={"copy/classes/Main.class": b""}, script="secondary_main int 5\n" + WAITING_MAIN,
+    seconds=[("s", 0)], handed=[], release_while_waiting=True, loaded=2))
+
+# A second instance that comes while the first one is still creating its JVM hands over at once
+# and is served once main is about to run. Should the JVM never come, it gets no answer: the first
+# instance still ends (the hand-over thread waiting for the JVM does not hold it), and the second
+# one takes its exit status. (That JVM takes long enough to fail that the second instance surely
+# comes before the first one ends.)
+for suffix, fields in [
+        ("", dict(script="create_delay 3000\nsecondary_main int 9\n" + WAITING_MAIN, seconds=[("a", 9)],
+                  handed=[["a"]], order=("create", "create-result", "secondary-begin"))),
+        ("_that_fails", dict(script="create_delay 5000\ncreate_result -1\nsecondary_main int 9\n",
+                             seconds=[("a", FAILURE)], handed=[], status=FAILURE,
+                             stdout=jvm_not_created("unknown"), main_called=False))]:
+    CASES.append(SingleInstanceCase(
+        name="single_instance_second_during_jvm_start" + suffix, ini=SINGLE, seconds_at="create", **fields))
 
 
 # --- The runtime-not-found dialog ----------------------------------------------------------------
@@ -905,15 +1028,18 @@ CHOSEN = "[Java Runtime Environment]\nJRE Path={pick}\\picked\\\n"
 DIALOG_PER_USER = "appdata/My Tool/{1234}/"
 DIALOG_BROWSE = dict(dialog_action="browse", browse_folder="picked",
                      files={"picked/bin/client/jvm.dll": JVM, "appdata/.keep": ""})
-CASES.append(DialogCase(
-    name="dialog_browse_and_ok", **DIALOG_BROWSE,
-    dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
-    + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
-    ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair_ini(r"{dir}\Pair.exe")),
-    log_at="picked/bin/client", main_called=True,
-    env_seen={"KORU_JVM_PATH": r"{pick}\picked\bin\client\jvm.dll", "KORU_JVM_HOME": r"{pick}\picked"},
-    files_after={DIALOG_PER_USER + "JreDialog.ini": CHOSEN, DIALOG_PER_USER + "Pair.ini": CHOSEN,
-                 "Pair.ini": None}))
+# Without "Pair Product" the same choice runs the runtime but is stored nowhere.
+for suffix, pair, stored in [("_and_ok", pair_ini(r"{dir}\Pair.exe"), CHOSEN),
+                             ("_without_pair_product", {}, None)]:
+    CASES.append(DialogCase(
+        name="dialog_browse" + suffix, **DIALOG_BROWSE,
+        dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
+        + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
+        ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair),
+        log_at="picked/bin/client", main_called=True,
+        env_seen={"KORU_JVM_PATH": r"{pick}\picked\bin\client\jvm.dll", "KORU_JVM_HOME": r"{pick}\picked"},
+        files_after={DIALOG_PER_USER + "JreDialog.ini": stored, DIALOG_PER_USER + "Pair.ini": stored,
+                     "Pair.ini": None}))
 
 # The same folder with "JVM Type" server holds no usable library: the edit shows the folder but
 # OK stays disabled, so the probe can only cancel, and nothing is stored.

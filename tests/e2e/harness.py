@@ -70,6 +70,9 @@ class Case:
     files: dict = field(default_factory=dict)
     base_files: bool = True
     exe: str = "App.exe"                 # where koru.exe is copied, relative to the case folder
+    # A drive letter that names the case folder for the run; the executable is started from it
+    # ({exe} is then the path on that drive).
+    drive: Optional[str] = None
     launcher: str = "koru.exe"           # or "koruw.exe", the launcher for the GUI subsystem
     packaged: bool = False               # append the test jar to the executable
     # The main INI beside the executable: sections merged over BASE_INI (a None value removes a
@@ -123,6 +126,10 @@ class ServiceCase(Case):
     # What "sc query" shows, in this order, repeats left out; a state ending in "?" may be missed.
     states: tuple = ("RUNNING", "STOPPED")
     service_states: dict = field(default_factory=dict)  # where -> state the program itself saw
+    # The WIN32_EXIT_CODE that "sc query" shows once the service has stopped; None: not checked.
+    exit_code: Optional[int] = None
+    # With expect_log False the service loads no JVM (the paired product runs instead): the
+    # harness then follows it by its states alone.
 
 
 @dataclass
@@ -136,6 +143,13 @@ class SingleInstanceCase(Case):
     handed: list = field(default_factory=list)
     # Let the first instance go while each second instance still waits, instead of afterwards.
     release_while_waiting: bool = False
+    # The stand-in event of the first instance after which the second instances start.
+    seconds_at: str = "main-begin"
+    # The processes that load the stand-in: the first instance alone, unless the mode is off.
+    loaded: int = 1
+    # Where the second instances start from instead (relative to the case folder): a copy of the
+    # executable and of its INI file.
+    second_exe: Optional[str] = None
 
 
 SERVICE_STATES = {"1": "STOPPED", "2": "START_PENDING", "3": "STOP_PENDING", "4": "RUNNING"}
@@ -371,6 +385,7 @@ class Run:
     status: Optional[int] = None
     log: Optional[StandInLog] = None
     states: list = field(default_factory=list)     # service states seen, repeats left out
+    exit_code: Optional[int] = None                # WIN32_EXIT_CODE of the last "sc query"
     seconds: list = field(default_factory=list)    # (status, stdout) of each second instance
     problems: list = field(default_factory=list)   # found while the run was driven
 
@@ -420,6 +435,12 @@ class Harness:
             stem = os.path.splitext(exe_path)[0] if "." in os.path.basename(exe_path) else exe_path
             with open(stem + ".ini", "wb") as f:
                 f.write(fill(text).replace("\r\n", "\n").replace("\n", "\r\n").encode("cp1252"))
+        if isinstance(case, SingleInstanceCase) and case.second_exe is not None:
+            copy = os.path.join(folder, case.second_exe)
+            os.makedirs(os.path.dirname(copy), exist_ok=True)
+            shutil.copyfile(exe_path, copy)
+            if not case.no_ini:
+                shutil.copyfile(os.path.splitext(exe_path)[0] + ".ini", os.path.splitext(copy)[0] + ".ini")
         if isinstance(case, PackCase):
             lay_out_pack(self, case, folder)
         return files
@@ -429,6 +450,8 @@ class Harness:
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
         values = {"{dir}": win_path(folder), "{exe}": win_path(os.path.join(folder, case.exe))}
+        if case.drive is not None:
+            values["{exe}"] = "%s:\\%s" % (case.drive, case.exe.replace("/", "\\"))
         values.update(tokens)
 
         def fill(text):
@@ -473,7 +496,10 @@ class Harness:
             return self.run_single_instance(case)
         run, files = self.prepare(case)
         added = []
+        drive = os.path.join(self.wine.prefix, "dosdevices", case.drive.lower() + ":") if case.drive else None
         try:
+            if drive is not None:
+                os.symlink(run.folder, drive)
             for entry in case.registry:
                 key, data, view32 = entry[:3]
                 value_name, root, value_type = (tuple(entry[3:]) + ("JavaHome", "HKLM", "REG_SZ")[len(entry) - 3:])
@@ -485,16 +511,19 @@ class Harness:
                 added.append((root + "\\" + re.sub(r"\\(hotspot|openj9)\\MSI$", "", key), view))
             return self.run_program(run, files)
         finally:
+            if drive is not None and os.path.islink(drive):
+                os.remove(drive)
             for key, view in added:
                 self.reg("delete", key, "/f", *view)
 
-    def write_request(self, run, command_line, tag=""):
+    def write_request(self, run, command_line, tag="", exe=None):
         """Writes request<tag>.txt for runner.exe (status to status<tag>.txt); answers its path."""
         case, folder, fill = run.case, run.folder, run.fill
+        exe = fill("{exe}") if exe is None else exe
         # JAVA_HOME of the machine running the tests must not reach the runtime search.
         env = {"APPDATA": r"{dir}\appdata", "Path": BASE_PATH, "JAVA_HOME": None}
         env.update(case.env)
-        request = ["exe " + escape_value(fill("{exe}")), "cmd " + escape_value(command_line),
+        request = ["exe " + escape_value(exe), "cmd " + escape_value(command_line),
                    "cwd " + escape_value(fill(case.cwd)), "timeout %d" % case.timeout_ms,
                    "status " + escape_value(win_path(os.path.join(folder, "status%s.txt" % tag)))]
         for name, value in env.items():
@@ -538,11 +567,12 @@ class Harness:
 
     # --- Single instance ---------------------------------------------------------------------
 
-    def start_runner(self, run, arguments, tag):
-        """Starts koru.exe through runner.exe without waiting; output goes to stdout<tag>.bin."""
-        exe_win = run.fill("{exe}")
+    def start_runner(self, run, arguments, tag, exe=None):
+        """Starts koru.exe (or the copy at exe) through runner.exe without waiting; output goes to
+        stdout<tag>.bin."""
+        exe_win = run.fill("{exe}") if exe is None else win_path(os.path.join(run.folder, exe))
         command_line = '"%s"%s' % (exe_win, (" " + run.fill(arguments)) if arguments else "")
-        request_path = self.write_request(run, command_line, tag)
+        request_path = self.write_request(run, command_line, tag, exe_win)
         out = open(os.path.join(run.folder, "stdout%s.bin" % tag), "w+b")
         err = open(os.path.join(run.folder, "stderr%s.bin" % tag), "w+b")
         process = subprocess.Popen(["wine", self.tool("runner.exe"), win_path(request_path)],
@@ -585,12 +615,12 @@ class Harness:
         problems = []
         first = self.start_runner(run, case.args, "")
         try:
-            if not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
-                problems.append("the first instance's main did not begin within a minute")
+            if not self.wait_for(lambda: case.seconds_at in events() or "unloaded" in events(), 60):
+                problems.append("the first instance's stand-in did not log %r within a minute" % case.seconds_at)
             run.seconds = []
             for index, (arguments, _) in enumerate(case.seconds):
                 tag = "-second%d" % (index + 1)
-                second = self.start_runner(run, arguments, tag)
+                second = self.start_runner(run, arguments, tag, case.second_exe)
                 if case.release_while_waiting:
                     time.sleep(3)
                     if second[0].poll() is not None:
@@ -617,6 +647,9 @@ class Harness:
             output = self.sc("query", name)[1]
         match = re.search(r"STATE\s*:\s*(\d+)", output)
         state = SERVICE_STATES.get(match.group(1), match.group(1)) if match else None
+        exit_code = re.search(r"WIN32_EXIT_CODE\s*:\s*(\d+)", output)
+        if exit_code:
+            run.exit_code = int(exit_code.group(1))
         if state is not None and (not run.states or run.states[-1] != state):
             run.states.append(state)
         return state
@@ -634,19 +667,21 @@ class Harness:
         name = "koru_e2e_%s_%d" % (case.name, os.getpid())
         run, files = self.prepare(case, **{"{service}": name})
         log_folder = self.read_log(run, files)
-        if log_folder is None:
+        if log_folder is None and case.expect_log:
             raise RuntimeError("a service case needs the stand-in JVM")
-        log_dir = os.path.join(run.folder, log_folder)
-        with open(os.path.join(log_dir, "jvm.script"), "a") as f:
-            f.write("service %s\n" % name)
+        log_dir = os.path.join(run.folder, log_folder) if log_folder is not None else None
+        if log_dir is not None:
+            with open(os.path.join(log_dir, "jvm.script"), "a") as f:
+                f.write("service %s\n" % name)
 
         def events():
             self.read_log(run, files)
             return run.log.events if run.log is not None else []
 
         def release():
-            with open(os.path.join(log_dir, "release"), "w"):
-                pass
+            if log_dir is not None:
+                with open(os.path.join(log_dir, "release"), "w"):
+                    pass
 
         bin_path = '"%s"%s' % (run.fill("{exe}"), (" " + run.fill(case.args)) if case.args else "")
         code, output = self.sc("create", name, "binPath=", bin_path)
@@ -663,7 +698,9 @@ class Harness:
                     problems.append("the JVM's creation did not begin within a minute")
                 code, output = self.sc("stop", name)
                 self.service_state(run, name, output)
-            if not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
+            if not case.expect_log:
+                pass  # no JVM: nothing to wait for but the stop
+            elif not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
                 problems.append("main did not begin within a minute")
             elif "unloaded" not in events():
                 self.service_state(run, name)  # while main runs
@@ -682,10 +719,10 @@ class Harness:
                 release()
             if not self.wait_for(lambda: self.service_state(run, name) == "STOPPED", 60):
                 problems.append("the service did not stop within a minute")
-            if not self.wait_for(lambda: "unloaded" in events(), 60):
+            if case.expect_log and not self.wait_for(lambda: "unloaded" in events(), 60):
                 problems.append("the service process did not end within a minute")
         finally:
-            if "unloaded" not in events():
+            if case.expect_log and "unloaded" not in events():
                 # End the service whatever happened: ask it to stop, let main go, then end it.
                 self.sc("stop", name)
                 release()
@@ -694,6 +731,8 @@ class Harness:
                     if pid:
                         self.wine.run("wine", "taskkill", "/f", "/pid", pid, stdin=subprocess.DEVNULL,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            elif not case.expect_log and run.states[-1:] != ["STOPPED"]:
+                self.sc("stop", name)
             self.sc("delete", name)
         run.problems = problems
         return run
@@ -735,7 +774,8 @@ def check_log(case, fill, log):
         expect(problems, "JavaVMInitArgs.version", str(0x10002), log.value("version"))
         expect(problems, "JavaVMInitArgs.ignoreUnrecognized", "0", log.value("ignore"))
         hooks = [option for option in log.options if option[1]]
-        expect(problems, "hook options", HOOKS, hooks)
+        # Each process that created a JVM gave its own two hooks.
+        expect(problems, "hook options", HOOKS * max(1, log.events.count("create")), hooks)
         expect(problems, "the last two options", HOOKS, log.options[-2:])
     if case.options is not None:
         expect(problems, "JVM options", [fill(o) for o in case.options], [text for text, hook in log.options[:-2]])
@@ -770,7 +810,13 @@ def check_service_run(run):
     pattern = "".join("(%s,)?" % s[:-1] if s.endswith("?") else "%s," % s for s in case.states)
     if not re.fullmatch(pattern, "".join(s + "," for s in run.states)):
         problems.append("service states shown by sc query: expected %r, seen %r" % (list(case.states), run.states))
+    if case.exit_code is not None:
+        expect(problems, "WIN32_EXIT_CODE of the stopped service", case.exit_code, run.exit_code)
     log = run.log
+    if not case.expect_log:
+        if log is not None:
+            problems.append("the stand-in JVM was loaded, but should not have been: %r" % log.events)
+        return problems + (case.check(run) if case.check is not None else [])
     if log is None:
         return problems + ["the stand-in JVM recorded nothing (not loaded?)"]
     problems.extend(check_log(case, fill, log))
@@ -793,7 +839,7 @@ def check_single_instance_run(run):
         expect(problems, what + ": standard output", b"", stdout)
     if log is not None:
         # Only the first instance loads the runtime.
-        expect(problems, "processes that loaded the stand-in", 1, log.events.count("loaded"))
+        expect(problems, "processes that loaded the stand-in", case.loaded, log.events.count("loaded"))
         handed = []
         for tag, f in log.records:
             if tag == "secondary-begin":

@@ -270,8 +270,10 @@ TEST_F(SharedJvm, InvokeMainReportsFailuresAndAlwaysDetaches) {
        {"java.lang.NoClassDefFoundError: koru/fixture/Missing",
         "Error: Could not find the main class koru/fixture/Missing.\n \n"},
        "No main method"},
-      {u"koru/fixture/NoMain", false, false, {"Error: No main method found in specified class.\n \n"},
-       "Exception"},
+      // HotSpot answers the lookup of a missing main with a NoSuchMethodError, which says what
+      // is wrong: it is described, and the launcher adds no line of its own.
+      {u"koru/fixture/NoMain", false, false, {"java.lang.NoSuchMethodError: static Lkoru/fixture/NoMain;.main"},
+       "No main method"},
       // An exception while main is looked up is the class's own failure, not a missing main.
       {u"koru/fixture/BrokenInit", false, false,
        {"java.lang.ExceptionInInitializerError", "broken initializer"}, "No main method"},
@@ -753,7 +755,7 @@ TEST(LauncherProcess, FailedMainEndsTheRunWithFailureAfterTeardown) {
   // would wait for it forever.
   const std::vector<std::string> cases[] = {
       {"Error: Could not find the main class koru/fixture/Missing.\n \n"},
-      {"Error: No main method found in specified class.\n \n"},
+      {"java.lang.NoSuchMethodError: static Lkoru/fixture/NoMain;.main"},
   };
   const char* classes[] = {"koru/fixture/Missing", "koru/fixture/NoMain"};
   for (size_t i = 0; i < std::size(classes); ++i) {

@@ -178,8 +178,10 @@ class Check:
                                                      "0x000018"], types)
         leaves = re.findall(r"Leaf: Addr: (0x[0-9a-f]+), Size: (0x[0-9a-f]+)", text)
         self.expect("resource leaves objdump walks", 9, len(leaves))
-        for name in ("corrupt", "bad ", "invalid"):
-            self.expect("objdump complaint " + name, False, name in text.lower())
+        # Whole words only: the listing's hexadecimal addresses may spell "bad" (0x140005bad).
+        for name in ("corrupt", "bad", "invalid"):
+            self.expect("objdump complaint " + name, False,
+                        re.search(r"\b%s\b" % name, text, re.IGNORECASE) is not None)
 
         verify = self.run(["osslsigncode", "verify", "-in", exe]).stdout.decode(errors="replace")
         current = re.search(r"Current PE checksum\s*: (\w+)", verify)

@@ -1,9 +1,11 @@
 // A stand-in for a Java runtime's jvm.dll, for the end-to-end tests of koru.exe.
 //
-// It exports JNI_CreateJavaVM and JNI_GetDefaultJavaVMInitArgs and serves the JNI functions a
-// launcher needs, keeping the JNI rules a real JVM relies on (one JNIEnv per thread, local
-// references dead after DeleteLocalRef or detach, no calls but the exception functions while an
-// exception is pending). A breach is logged as a "violation" line, which fails the test.
+// It exports JNI_CreateJavaVM and JNI_GetDefaultJavaVMInitArgs and serves only the JNI functions
+// the launcher names as its interface to a JVM (with their V and A forms, and Throw, which raises
+// a set-aside exception again), keeping the JNI rules a real JVM relies on (one JNIEnv per
+// thread, local references dead after DeleteLocalRef or detach, no calls but the exception
+// functions while an exception is pending). A breach, or a call of any other JNI function, is
+// logged as a "violation" line, which fails the test.
 //
 // Classes are looked up honestly: the main class must exist on the class path given in
 // "-Djava.class.path=" (a folder holding NAME.class, or a Java archive, also one that follows
@@ -28,6 +30,7 @@
 //   default_stack N        javaStackSize of JNI_GetDefaultJavaVMInitArgs (default 1048576)
 //   main_method M          present (default), missing, or missing_throws (NoSuchMethodError)
 //   detach_result N        answer of DetachCurrentThread (default 0)
+//   string_class missing   FindClass("java/lang/String") fails, so that no String can be made
 //   create_delay MS        JNI_CreateJavaVM takes MS milliseconds before it answers
 //   exit_delay MS          System.exit waits MS milliseconds after the exit hook before the
 //                          process ends, giving other threads time to act meanwhile
@@ -37,7 +40,8 @@
 //                          stop() logs its thread and releases a main that waits for it
 //   service NAME           the service the process runs as: its state, as the service control
 //                          manager reports it, is logged when main begins ("main-begin"), when
-//                          stop() is called ("stop") and after the exit hook ("exit-hook")
+//                          stop() is called ("stop"), after the exit hook ("exit-hook") and
+//                          when a thread started by main ends ("thread-end")
 //   log off                no log at all (for the benchmark)
 //   main ACTION            what main does, in the order written:
 //     echo                 prints every argument on a line of its own to System.out
@@ -144,6 +148,7 @@ struct Script {
   jint defaultStack = 1048576;
   std::string mainMethod = "present";
   jint detachResult = 0;
+  bool stringClassMissing = false;
   DWORD createDelay = 0;
   DWORD exitDelay = 0;
   std::string stopMethod = "missing";
@@ -211,6 +216,7 @@ void startUp() {
     else if (key == "default_stack") script.defaultStack = std::atoi(value.c_str());
     else if (key == "main_method") script.mainMethod = value;
     else if (key == "detach_result") script.detachResult = std::atoi(value.c_str());
+    else if (key == "string_class") script.stringClassMissing = value == "missing";
     else if (key == "stop_method") script.stopMethod = value;
     else if (key == "secondary_main") script.secondaryMain = value;
     else if (key == "create_delay") script.createDelay = static_cast<DWORD>(std::atoi(value.c_str()));
@@ -427,6 +433,7 @@ DWORD WINAPI nonDaemonThread(void* parameter) {
   LateLine* line = static_cast<LateLine*>(parameter);
   Sleep(line->delay);
   writeHandle(GetStdHandle(STD_OUTPUT_HANDLE), line->text + "\r\n");
+  logServiceState("thread-end");
   logRecord({"thread-end"});
   delete line;
   return 0;
@@ -673,15 +680,11 @@ class Entry {
   Entry& operator=(const Entry&) = delete;
 };
 
-jint JNICALL getVersion(JNIEnv* env) {
-  Entry entry(env, "GetVersion");
-  return JNI_VERSION_10;
-}
-
 jclass JNICALL findClass(JNIEnv* env, const char* name) {
   Entry entry(env, "FindClass");
   std::string className = name == nullptr ? std::string() : name;
-  bool found = isJdkClass(className) || classOnClassPath(className);
+  bool found = (isJdkClass(className) && !(script.stringClassMissing && className == "java/lang/String")) ||
+               classOnClassPath(className);
   if (!isJdkClass(className)) logRecord({"findclass", className, found ? "found" : "missing"});
   if (!found) {
     throwNew("java/lang/NoClassDefFoundError", className);
@@ -711,10 +714,8 @@ bool methodExists(const std::string& owner, const std::string& name, const std::
       {"java/lang/String", "<init>", "([C)V", false},
       {"java/io/FileOutputStream", "<init>", "(Ljava/lang/String;)V", false},
       {"java/io/PrintStream", "<init>", "(Ljava/io/OutputStream;)V", false},
-      {"java/io/PrintStream", "<init>", "(Ljava/io/OutputStream;ZLjava/lang/String;)V", false},
       {"java/io/ByteArrayOutputStream", "<init>", "()V", false},
       {"java/io/ByteArrayOutputStream", "toString", "()Ljava/lang/String;", false},
-      {"java/io/ByteArrayOutputStream", "toString", "(Ljava/lang/String;)Ljava/lang/String;", false},
       {"java/lang/System", "exit", "(I)V", true},
       {"java/lang/System", "setOut", "(Ljava/io/PrintStream;)V", true},
       {"java/lang/System", "setErr", "(Ljava/io/PrintStream;)V", true},
@@ -1003,65 +1004,9 @@ void JNICALL releaseStringUtfChars(JNIEnv* env, jstring string, const char* char
   std::free(const_cast<char*>(chars));
 }
 
-jstring JNICALL newStringUtf(JNIEnv* env, const char* bytes) {
-  Entry entry(env, "NewStringUTF");
-  if (bytes == nullptr) return nullptr;
-  Value* string = newValue(Kind::String, "java/lang/String");
-  string->text = toText(fromCodePage(CP_UTF8, bytes));
-  return reinterpret_cast<jstring>(newRef(string));
-}
-
-jboolean JNICALL isInstanceOf(JNIEnv* env, jobject object, jclass type) {
-  Entry entry(env, "IsInstanceOf");
-  Value* value = deref(object, "IsInstanceOf");
-  Value* typeValue = deref(type, "IsInstanceOf");
-  if (typeValue == nullptr || typeValue->kind != Kind::Class) {
-    violation("IsInstanceOf without a class");
-    return JNI_FALSE;
-  }
-  if (value == nullptr) return JNI_TRUE;  // null is an instance of every class
-  const std::string& name = typeValue->className;
-  bool stream = value->kind == Kind::FileStream || value->kind == Kind::ByteStream ||
-                value->kind == Kind::PrintStream;
-  return value->className == name || name == "java/lang/Object" ||
-                 (value->kind == Kind::Throwable && name == "java/lang/Throwable") ||
-                 (stream && name == "java/io/OutputStream")
-             ? JNI_TRUE
-             : JNI_FALSE;
-}
-
-jsize JNICALL getStringLength(JNIEnv* env, jstring string) {
-  Entry entry(env, "GetStringLength");
-  Value* value = deref(string, "GetStringLength");
-  if (value == nullptr || value->kind != Kind::String) {
-    violation("GetStringLength on something that is no String");
-    return 0;
-  }
-  return static_cast<jsize>(value->text.size());
-}
-
-void JNICALL getStringRegion(JNIEnv* env, jstring string, jsize start, jsize length, jchar* buffer) {
-  Entry entry(env, "GetStringRegion");
-  Value* value = deref(string, "GetStringRegion");
-  if (value == nullptr || value->kind != Kind::String) {
-    violation("GetStringRegion on something that is no String");
-    return;
-  }
-  if (start < 0 || length < 0 || static_cast<size_t>(start) + static_cast<size_t>(length) > value->text.size()) {
-    throwNew("java/lang/StringIndexOutOfBoundsException", std::to_string(start));
-    return;
-  }
-  for (jsize i = 0; i < length; ++i) buffer[i] = value->text[static_cast<size_t>(start + i)];
-}
-
 jthrowable JNICALL exceptionOccurred(JNIEnv* env) {
   Entry entry(env, "ExceptionOccurred", true);
   return reinterpret_cast<jthrowable>(newRef(pendingException));
-}
-
-jboolean JNICALL exceptionCheck(JNIEnv* env) {
-  Entry entry(env, "ExceptionCheck", true);
-  return pendingException != nullptr ? JNI_TRUE : JNI_FALSE;
 }
 
 void JNICALL exceptionDescribe(JNIEnv* env) {
@@ -1188,13 +1133,11 @@ jint JNICALL getEnv(JavaVM* vm, void** env, jint version) {
 void buildInterfaces() {
   void** slots = reinterpret_cast<void**>(&nativeInterface);
   fillUnexpected(slots, std::make_integer_sequence<int, sizeof(JNINativeInterface_) / sizeof(void*)>());
-  nativeInterface.GetVersion = getVersion;
   nativeInterface.FindClass = findClass;
   nativeInterface.Throw = throwException;
   nativeInterface.ExceptionOccurred = exceptionOccurred;
   nativeInterface.ExceptionDescribe = exceptionDescribe;
   nativeInterface.ExceptionClear = exceptionClear;
-  nativeInterface.ExceptionCheck = exceptionCheck;
   nativeInterface.DeleteLocalRef = deleteLocalRef;
   nativeInterface.NewObject = newObjectVariadic;
   nativeInterface.NewObjectV = newObjectV;
@@ -1214,10 +1157,6 @@ void buildInterfaces() {
   nativeInterface.CallStaticVoidMethod = callStaticVoidMethod;
   nativeInterface.CallStaticVoidMethodV = callStaticVoidMethodV;
   nativeInterface.CallStaticVoidMethodA = callStaticVoidMethodA;
-  nativeInterface.NewStringUTF = newStringUtf;
-  nativeInterface.IsInstanceOf = isInstanceOf;
-  nativeInterface.GetStringLength = getStringLength;
-  nativeInterface.GetStringRegion = getStringRegion;
   nativeInterface.GetStringUTFChars = getStringUtfChars;
   nativeInterface.ReleaseStringUTFChars = releaseStringUtfChars;
   nativeInterface.NewObjectArray = newObjectArray;
