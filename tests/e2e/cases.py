@@ -1003,7 +1003,8 @@ for action, values, colour, opened in [
         name="dialog_link_%s%s" % (action, "_visited_colour" if values else ""), dialog_action=action,
         dialog_shows=[line if not line.startswith("text 205 ") else "text 205 " + LINK_OPENED
                       for line in dialog_shows(JRE_NOT_FOUND + "(latest version) from:")]
-        + (["focus link"] if action.startswith("tab-") else []) + ["link-colours " + colour],
+        + (["focus link", "focus-rectangle yes"] if action.startswith("tab-") else [])
+        + ["link-colours " + colour],
         files=companion("opened"),
         user_registry=[(r"Software\Microsoft\Internet Explorer\Settings", name, text) for name, text in values],
         ini={"Java Runtime Environment": dict(NO_RUNTIME, **{"Download URL": LINK_OPENED})},

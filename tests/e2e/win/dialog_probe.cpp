@@ -28,7 +28,9 @@
 //                    colours
 //           tab-enter, tab-space
 //                    presses Tab on the keyboard until the link has the focus, records
-//                    "focus link|elsewhere", presses Enter or Space, records the colours
+//                    "focus link|elsewhere" and "focus-rectangle yes|no" (more pixels of other
+//                    colours than the background's and the link's show over the control than
+//                    before), presses Enter or Space, records the colours
 //           hover    moves the mouse onto the message text, then onto the link's text, then
 //                    beside it (as for beside), and records for the last two places
 //                    "cursor NAME": arrow (the one shown over the message text), none, or own
@@ -306,6 +308,24 @@ std::wstring shownTooltip(HWND window) {
   return L"none";
 }
 
+// How many pixels over the link control show neither the background (the colour of its last
+// pixel, which no text reaches) nor a link colour: a focus rectangle adds some.
+int otherPixels(HWND dialog) {
+  RECT link;
+  GetWindowRect(GetDlgItem(dialog, 205), &link);
+  HDC screen = GetDC(nullptr);
+  COLORREF background = GetPixel(screen, link.right - 1, link.bottom - 1);
+  int count = 0;
+  for (long y = link.top; y < link.bottom; ++y) {
+    for (long x = link.left; x < link.right; ++x) {
+      COLORREF pixel = GetPixel(screen, x, y);
+      if (pixel != background && pixel != RGB(0, 0, 255) && pixel != RGB(128, 0, 128)) ++count;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return count;
+}
+
 // A key pressed and released through the input queue, as the keyboard does.
 void pressKey(WORD key) {
   INPUT inputs[2] = {};
@@ -427,12 +447,15 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
   } else if (action == L"tab-enter" || action == L"tab-space") {
     HWND link = GetDlgItem(dialog, 205);
+    int unfocused = otherPixels(dialog);
     int tabs = 0;
     while (focusOf(dialog) != link && tabs < 10) {
       pressKey(VK_TAB);
       ++tabs;
     }
     line(std::wstring(L"focus ") + (focusOf(dialog) == link ? L"link" : L"elsewhere"));
+    Sleep(300);
+    line(std::wstring(L"focus-rectangle ") + (otherPixels(dialog) > unfocused ? L"yes" : L"no"));
     pressKey(action == L"tab-enter" ? VK_RETURN : VK_SPACE);
     Sleep(1000);
     line(L"link-colours " + linkColours(dialog));
