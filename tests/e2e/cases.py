@@ -1011,6 +1011,16 @@ for action, values, colour, opened in [
         stdout="", status=FAILURE, expect_log=False,
         check=check_companions("opened") if opened else check_companions(not_started=("opened",))))
 
+# An address the shell cannot open leaves the link unvisited and shows nothing: the dialog still
+# answers the Cancel that follows.
+LINK_MISSING = r"missing\companion.exe"
+CASES.append(DialogCase(
+    name="dialog_link_open_fails", dialog_action="space",
+    dialog_shows=[line if not line.startswith("text 205 ") else "text 205 " + LINK_MISSING
+                  for line in dialog_shows(JRE_NOT_FOUND + "(latest version) from:")] + ["link-colours blue"],
+    ini={"Java Runtime Environment": dict(NO_RUNTIME, **{"Download URL": LINK_MISSING})},
+    stdout="", status=FAILURE, expect_log=False, timeout_ms=15000))
+
 # Over its text the link shows its own pointing hand and a tooltip naming its address; beside
 # the text the arrow stays, and no tooltip.
 CASES.append(DialogCase(
