@@ -90,7 +90,8 @@ HCURSOR createHandCursor() {
                       andMask, xorMask);
 }
 
-// A browser colour value: REG_SZ or REG_EXPAND_SZ, NUL-terminated within the bytes read.
+// A browser colour value: REG_SZ or REG_EXPAND_SZ, NUL-terminated within the bytes read, read
+// as the string it holds.
 bool readColourValue(const UniqueKey& key, const wchar_t* name, COLORREF& colour) {
   wchar_t buffer[kColourValueUnits];
   DWORD type = 0;
@@ -101,10 +102,8 @@ bool readColourValue(const UniqueKey& key, const wchar_t* name, COLORREF& colour
   }
   if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
   if (size % 2 != 0) return false;
-  size_t count = size / 2;
-  if (count > 0 && buffer[count - 1] != L'\0') return false;
   uint32_t parsed = 0;
-  if (!parseColourTriple(ToText(buffer, count > 0 ? count - 1 : 0), parsed)) return false;
+  if (!parseColourValue(ToText(buffer, size / 2), parsed)) return false;
   colour = parsed;
   return true;
 }
@@ -372,7 +371,16 @@ HyperLinkControl::Answer HyperLinkControl::onChar(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-HyperLinkControl::Answer HyperLinkControl::onGetDialogCode(WPARAM, LPARAM) { return DLGC_WANTCHARS; }
+// The dialog passes characters on to the link. Enter, though, it takes for its default button
+// before any character is made of the key: asked about that key itself, the link wants the
+// message too, so that Enter opens the link as Space does.
+HyperLinkControl::Answer HyperLinkControl::onGetDialogCode(WPARAM, LPARAM lParam) {
+  const auto* key = reinterpret_cast<const MSG*>(lParam);
+  if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
+    return DLGC_WANTCHARS | DLGC_WANTMESSAGE;
+  }
+  return DLGC_WANTCHARS;
+}
 
 HyperLinkControl::Answer HyperLinkControl::onFocusChange(WPARAM, LPARAM) {
   if (!paintsLabel) return std::nullopt;

@@ -40,4 +40,9 @@ bool parseColourTriple(TextView text, uint32_t& colour) {
   return true;
 }
 
+bool parseColourValue(TextView stored, uint32_t& colour) {
+  if (!stored.empty() && stored.back() != u'\0') return false;
+  return parseColourTriple(stored.substr(0, stored.find(u'\0')), colour);
+}
+
 }  // namespace koru

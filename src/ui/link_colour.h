@@ -15,4 +15,9 @@ namespace koru {
 /// second comma, or the red or green number is -1 (the browser's "not set").
 bool parseColourTriple(TextView text, uint32_t& colour);
 
+/// The colour of a value's text as stored, terminator included: a text that does not end with
+/// a NUL is not used, and one that holds an earlier NUL is read only up to it, as the string it
+/// is. Empty data reads as an empty text, which is no colour.
+bool parseColourValue(TextView stored, uint32_t& colour);
+
 }  // namespace koru

@@ -39,5 +39,31 @@ TEST(ParseColourTriple, ReadsTheBrowserTexts) {
   }
 }
 
+// A value as stored: only a text that ends with its terminator is read, and only up to its
+// first NUL.
+TEST(ParseColourValue, ReadsTheStringTheValueHolds) {
+  using namespace std::string_literals;
+  struct Case {
+    std::u16string stored;
+    bool ok;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {u"255,0,0\0"s, true, rgb(255, 0, 0)},
+      {u"0,0,255\0\0"s, true, rgb(0, 0, 255)},
+      {u"255,0,0"s, false, 0},
+      {u"255\0,0,0\0"s, false, 0},
+      {u"0,0\0,255\0"s, false, 0},
+      {u"\0"s, false, 0},
+      {u""s, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.stored));
+    uint32_t colour = 0xDEADBEEF;
+    EXPECT_EQ(parseColourValue(c.stored, colour), c.ok);
+    EXPECT_EQ(colour, c.ok ? c.colour : 0xDEADBEEF);
+  }
+}
+
 }  // namespace
 }  // namespace koru

@@ -209,16 +209,16 @@ def wait_for_file(path, seconds=30):
 
 
 def check_companions(started=None, command_line=None, not_started=(), held=False):
-    """The companion in the folder started saw exactly command_line as its command line; the
-    ones in not_started never ran. A held companion must still run when the launcher has ended:
-    the check then releases it. Every started companion is waited for, so that its folder can go."""
+    """The companion in the folder started saw exactly command_line as its command line (any
+    command line when None); the ones in not_started never ran. A held companion must still run
+    when the launcher has ended: the check then releases it. Every started companion is waited for, so that its folder can go."""
     def check(run):
         problems = []
         if started is not None:
             folder = os.path.join(run.folder, started)
             if not wait_for_file(os.path.join(folder, "cmdline.txt")):
                 problems.append("the companion in %s did not start" % started)
-            else:
+            elif command_line is not None:
                 # Windows gives a process started without a command line its application name as
                 # it stands; Wine gives it the name in quotes, blanks or not.
                 path = run.fill(command_line).encode("utf-8")
@@ -339,20 +339,63 @@ for name, settings in [("maximum_version", {"Maximum Version": "1.7"}),
          files=TWO_JRES, registry=TWO_JRE_KEYS, log_at="jre6/bin/client", main_called=True,
          env_seen={"KORU_JVM_PATH": r"{dir}\jre6\bin\client\jvm.dll"}, check=not_loaded("jre8/bin/server"))
 
+# The limits apply to registry runtimes only: a "JRE Path" runtime outside them (its release file
+# says 1.6) wins over a registry runtime within them.
+case(name="registry_jre_path_outside_limits_wins",
+     ini={"Java Runtime Environment": {"Minimum Version": "1.8", "Maximum Version": "1.8"}},
+     files={"rt/release": 'JAVA_VERSION="1.6.0_22"\r\n', "jre8/bin/server/jvm.dll": JVM},
+     registry=[(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False)], log_at="rt/bin/server",
+     main_called=True, check=not_loaded("jre8/bin/server"))
+
+# A private folder holding bin\java.dll but no library for "JVM Type" (a client VM for server)
+# gives way to the registry.
+case(name="registry_after_private_folder_without_usable_vm",
+     ini={"Java Runtime Environment": {"JRE Path": None, "JVM Type": "server"}},
+     files=dict(NO_RT, **{"bin/java.dll": b"", "bin/client/jvm.dll": JVM, "jre8/bin/server/jvm.dll": JVM}),
+     registry=[(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False)], log_at="jre8/bin/server",
+     main_called=True, env_seen={"KORU_JVM_HOME": r"{dir}\jre8"}, check=not_loaded("bin/client"))
+
 # A JDK's Java home is its jre folder; the JDK folder itself is not probed.
 case(name="registry_jdk_runtime", ini=NO_JRE_PATH,
      files=dict(NO_RT, **{"jdk/jre/bin/server/jvm.dll": JVM, "jdk/bin/server/jvm.dll": JVM}),
      registry=[(JAVASOFT_JDK + "1.8.0_301", r"{dir}\jdk", False)], log_at="jdk/jre/bin/server",
      main_called=True, env_seen={"KORU_JVM_HOME": r"{dir}\jdk\jre"}, check=not_loaded("jdk/bin/server"))
 
+# Which trees are read and how their runtimes rank: "JVM Source" outside its four keywords (case
+# counts) reads no tree; "VM Provider" favor_ibm ranks an IBM 1.5 above a JavaSoft 1.6; with
+# "JVM Type" favor_server a JDK whose runtime has a server VM ranks above a newer JRE, whose
+# tree is probed as client.
+IBM_JRE = r"Software\IBM\Java2 Runtime Environment" + "\\"
+for name, settings, homes, keys, selected in [
+        ("jvm_source_not_a_keyword", {"JVM Source": "JDK"}, {"jre8/bin/server/jvm.dll": JVM},
+         [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False)], None),
+        ("jvm_source_in_other_case", {"JVM Source": "favor_jre"}, {"jre8/bin/server/jvm.dll": JVM},
+         [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False)], None),
+        ("vm_provider_favor_ibm", {"VM Provider": "favor_ibm"},
+         {"jre6/bin/server/jvm.dll": JVM, "ibm5/bin/server/jvm.dll": JVM},
+         [(JAVASOFT_JRE + "1.6.0_22", r"{dir}\jre6", False), (IBM_JRE + "1.5.0", r"{dir}\ibm5", False)],
+         "ibm5/bin/server"),
+        ("favor_server_ranks_server_vm_first", {"JVM Type": "favor_server"},
+         {"jre6/bin/client/jvm.dll": JVM, "jre6/bin/server/jvm.dll": JVM, "jdk6/jre/bin/server/jvm.dll": JVM},
+         [(JAVASOFT_JRE + "1.6.0_22", r"{dir}\jre6", False), (JAVASOFT_JDK + "1.6.0_20", r"{dir}\jdk6", False)],
+         "jdk6/jre/bin/server")]:
+    outcome = (dict(log_at=selected, main_called=True) if selected
+               else dict(stdout=NOT_FOUND, status=FAILURE, expect_log=False))
+    case(name="registry_" + name, ini={"Java Runtime Environment": dict(settings, **{"JRE Path": None})},
+         files=dict(NO_RT, **homes), registry=keys,
+         check=not_loaded(*[folder + "/bin/" + vm for folder in ("jre6", "jre8", "ibm5") for vm in ("client", "server")
+                            if not (selected or "").startswith(folder)]), **outcome)
+
 # A runtime known only to the 32-bit registry is the paired product's: the companion starts and
 # no library is loaded, whatever its machine. Without "Pair Product" the 32-bit view is not
 # searched at all.
 REG32 = dict(NO_RT, **{"rt32/bin/client/jvm.dll": X86_JVM})
 REG32_KEYS = [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\rt32", True)]
-case(name="registry_32bit_view_handed_over", ini=dict(NO_JRE_PATH, **pair_ini(PAIR, "yes")),
-     files=dict(REG32, **companion("pair", 0x22)), registry=REG32_KEYS,
-     stdout="", status=0x22, expect_log=False, check=check_companions("pair", PAIR))
+for suffix, image in [("", X86_JVM), ("_x64_library", JVM)]:
+    case(name="registry_32bit_view_handed_over" + suffix, ini=dict(NO_JRE_PATH, **pair_ini(PAIR, "yes")),
+         files=dict(REG32, **{"rt32/bin/client/jvm.dll": image}, **companion("pair", 0x22)), registry=REG32_KEYS,
+         stdout="", status=0x22, expect_log=False,
+         check=lambda run: check_companions("pair", PAIR)(run) + not_loaded("rt32/bin/client")(run))
 
 case(name="registry_32bit_view_without_pair_product", ini=NO_JRE_PATH, files=REG32, registry=REG32_KEYS,
      stdout=NOT_FOUND, status=FAILURE, expect_log=False)
@@ -906,12 +949,13 @@ def dialog_shows(message):
 
 
 def check_nothing_stored(run):
-    """Cancel writes no settings: no per-user file and no paired settings file."""
+    """No settings written: no per-user file or folder and no paired settings file."""
     stored = [os.path.relpath(os.path.join(root, name), run.folder)
-              for root, _, names in os.walk(os.path.join(run.folder, "appdata")) for name in names]
+              for root, folders, names in os.walk(os.path.join(run.folder, "appdata"))
+              for name in folders + names if name != ".keep"]
     if os.path.exists(os.path.join(run.folder, "Pair.ini")):
         stored.append("Pair.ini")
-    return ["settings written although the dialog was cancelled: %r" % stored] if stored else []
+    return ["settings written: %r" % stored] if stored else []
 
 
 # Cancel, Esc and the close box all end the launch with the failure status and store nothing,
@@ -929,14 +973,63 @@ for action, jre, message in [
 
 # The link takes its colours from the browser's settings under HKEY_CURRENT_USER; a value that
 # is no colour keeps the default blue.
+# A value of more than eleven characters does not fit the 24 bytes read, even where it would
+# make a colour, and a red or green of -1 means "not set".
 for suffix, values, colour in [("", [], "blue"), ("_red", [("Anchor Color", "255,0,0")], "red"),
-                               ("_not_a_colour", [("Anchor Color", "255,0")], "blue")]:
+                               ("_not_a_colour", [("Anchor Color", "255,0")], "blue"),
+                               ("_too_long", [("Anchor Color", "0255,000,000")], "blue"),
+                               ("_minus_one", [("Anchor Color", "-1,0,0")], "blue")]:
     CASES.append(DialogCase(
         name="dialog_link_colours" + suffix, dialog_action="colours",
         dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:") + ["link-colours " + colour],
         ini={"Java Runtime Environment": NO_RUNTIME},
         user_registry=[(r"Software\Microsoft\Internet Explorer\Settings", name, text) for name, text in values],
         stdout="", status=FAILURE, expect_log=False))
+
+# The link opens its address when clicked on its text or when Space is pressed on it, also when
+# Tab brought the focus there and Enter or Space comes from the keyboard (through the dialog,
+# which keeps Enter for its default button from controls that do not ask for it), and its
+# text then turns to the visited colour ("Anchor Color Visited" when set). A click inside the
+# control but beside the text, or a press on the text released beside it, opens nothing; a
+# disabled link is drawn in the system's grey. The address is a program beside the launcher,
+# short enough for one line, so that its start can be seen.
+LINK_OPENED = r"opened\companion.exe"
+for action, values, colour, opened in [
+        ("space", [], "purple", True), ("click", [], "purple", True),
+        ("tab-enter", [], "purple", True), ("tab-space", [], "purple", True),
+        ("click", [("Anchor Color Visited", "255,0,0")], "red", True),
+        ("beside", [], "blue", False), ("leave", [], "blue", False), ("disabled", [], "grey", False)]:
+    CASES.append(DialogCase(
+        name="dialog_link_%s%s" % (action, "_visited_colour" if values else ""), dialog_action=action,
+        dialog_shows=[line if not line.startswith("text 205 ") else "text 205 " + LINK_OPENED
+                      for line in dialog_shows(JRE_NOT_FOUND + "(latest version) from:")]
+        + (["focus link", "focus-rectangle yes"] if action.startswith("tab-") else [])
+        + ["link-colours " + colour],
+        files=companion("opened"),
+        user_registry=[(r"Software\Microsoft\Internet Explorer\Settings", name, text) for name, text in values],
+        ini={"Java Runtime Environment": dict(NO_RUNTIME, **{"Download URL": LINK_OPENED})},
+        stdout="", status=FAILURE, expect_log=False,
+        check=check_companions("opened") if opened else check_companions(not_started=("opened",))))
+
+# An address the shell cannot open leaves the link unvisited and shows nothing: the dialog still
+# answers the Cancel that follows.
+LINK_MISSING = r"missing\companion.exe"
+CASES.append(DialogCase(
+    name="dialog_link_open_fails", dialog_action="space",
+    dialog_shows=[line if not line.startswith("text 205 ") else "text 205 " + LINK_MISSING
+                  for line in dialog_shows(JRE_NOT_FOUND + "(latest version) from:")] + ["link-colours blue"],
+    ini={"Java Runtime Environment": dict(NO_RUNTIME, **{"Download URL": LINK_MISSING})},
+    stdout="", status=FAILURE, expect_log=False, timeout_ms=15000))
+
+# Over its text the link shows its own pointing hand and a tooltip naming its address; beside
+# the text the arrow stays, and no tooltip.
+CASES.append(DialogCase(
+    name="dialog_link_cursor", dialog_action="hover",
+    dialog_shows=[line if not line.startswith("text 205 ") else "text 205 " + LINK_OPENED
+                  for line in dialog_shows(JRE_NOT_FOUND + "(latest version) from:")]
+    + ["cursor own", "tooltip shown " + LINK_OPENED, "cursor arrow", "tooltip none"],
+    files=companion("opened"), ini={"Java Runtime Environment": dict(NO_RUNTIME, **{"Download URL": LINK_OPENED})},
+    stdout="", status=FAILURE, expect_log=False, check=check_companions(not_started=("opened",))))
 
 # Browse picks a folder holding a client VM: the edit shows it, OK becomes enabled, and OK runs
 # that runtime in the launcher (an x64 library is not handed over) and stores the folder, with
@@ -970,6 +1063,37 @@ CASES.append(DialogCase(
     stdout="", status=FAILURE, expect_log=False,
     files_after={DIALOG_PER_USER + "JreDialog.ini": None, DIALOG_PER_USER + "Pair.ini": None,
                  "Pair.ini": None}))
+
+# Every Browse probes its own pick: a folder without a runtime after a usable one disables OK
+# again while the edit shows the new folder, and the other way round OK follows the last pick.
+# A runtime chosen with "Pair Product" empty, or naming a file without ".", runs but is stored
+# nowhere, and no per-user folder is made.
+for name, folders, pair in [("usable_then_empty", "picked|empty", r"{dir}\Pair.exe"),
+                            ("empty_then_usable_without_pair_product", "empty|picked", None),
+                            ("usable_with_pair_product_without_dot", "picked", r"{dir}\Pair")]:
+    browsed = []
+    for folder in folders.split("|"):
+        browsed += ["browsed", "text 201 {pick}\\" + folder, "ok-enabled %d" % (folder == "picked")]
+    outcome = (dict(log_at="picked/bin/client", main_called=True,
+                    env_seen={"KORU_JVM_PATH": r"{pick}\picked\bin\client\jvm.dll"})
+               if folders.endswith("picked") else dict(stdout="", status=FAILURE, expect_log=False))
+    CASES.append(DialogCase(
+        name="dialog_browse_" + name, dialog_action="browse", browse_folder=folders,
+        files=dict(DIALOG_BROWSE["files"], **{"empty/.keep": ""}),
+        dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:") + browsed,
+        ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair_ini(pair)),
+        check=check_nothing_stored, **outcome))
+
+# A folder that cannot be stored (a file stands where the per-user folders would be made) still
+# runs, and nothing is said about the failed writes.
+CASES.append(DialogCase(
+    name="dialog_browse_and_ok_store_fails", dialog_action="browse", browse_folder="picked",
+    files=dict(DIALOG_BROWSE["files"], **{"appdata/My Tool": "a file, no folder"}),
+    dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
+    + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
+    ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair_ini(r"{dir}\Pair.exe")),
+    log_at="picked/bin/client", main_called=True,
+    files_after={"appdata/My Tool": "a file, no folder", "Pair.ini": None}))
 
 # A 32-bit library picked in the dialog with "Pair Product" set is handed over: the companion
 # runs instead of the JVM (its exit code is the launcher's), and the folder is stored for the

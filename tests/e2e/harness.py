@@ -1008,11 +1008,12 @@ DIALOG_DESKTOP = "koru-dialog"      # the Wine desktop of the dialog cases
 class DialogCase(Case):
     """One run of koru.exe that finds no runtime and shows the runtime-not-found dialog on a
     virtual display of its own (Xvfb), while dialog_probe.exe reads the dialog and answers it
-    with dialog_action ("cancel", "escape", "close" or "browse" of browse_folder). With
+    with dialog_action ("cancel", "escape", "close", "browse" of browse_folder, or another action
+    of dialog_probe.exe). With
     dialog_action "message" the probe instead reads the GUI launcher's error box captioned
     box_caption and clicks its OK. Other cases keep running without a display. dialog_shows: the lines the probe must write, in order.
     The folder browser does not walk into Wine's Z: drive, so the case folder is also reached
-    as {pick} on C: for the run; browse_folder is relative to it."""
+    as {pick} on C: for the run; browse_folder is relative to it ("a|b": a, then b)."""
     exe: str = "JreDialog.exe"          # the only executable that runs on the dialog's desktop
     dialog_action: str = "cancel"
     browse_folder: str = ""
@@ -1061,7 +1062,9 @@ def run_dialog_program(harness, case, run, files):
 
 def run_dialog_probe(harness, case, run, files, env):
     probe_output = os.path.join(run.folder, "dialog.txt")
-    target = case.box_caption if case.dialog_action == "message" else run.fill("{pick}\\" + case.browse_folder)
+    # Several folders to browse in turn are separated by "|".
+    target = case.box_caption if case.dialog_action == "message" else "|".join(
+        run.fill("{pick}\\" + folder) for folder in case.browse_folder.split("|"))
     probe = subprocess.Popen(["wine", harness.tool(DIALOG_PROBE), win_path(probe_output), case.dialog_action,
                               target], env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -13,5 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     KORU_FUZZ_CHECK(colour == 0xFFFFFFFF);
   }
+  // The same text as a stored value: read up to its first NUL, and only when it ends with one.
+  uint32_t stored = 0xFFFFFFFF;
+  if (parseColourValue(text, stored)) {
+    KORU_FUZZ_CHECK(stored <= 0xFFFFFF && !text.empty() && text.back() == u'\0');
+  } else {
+    KORU_FUZZ_CHECK(stored == 0xFFFFFFFF);
+  }
   return 0;
 }
