@@ -79,6 +79,35 @@ for length in (254, 255, 256, 1000):
 case(name="application_type_in_other_case", ini={"Application": {"Application Type": "Service"}},
      main_called=True)
 
+# A keyword found only in an append section comes back after one blank and so matches nothing:
+# " service" is an application, " server" the client library.
+case(name="application_type_only_in_append_section",
+     ini={"Application+": {"Application Type": "service"}}, main_called=True)
+
+# "Product Information" has no append section: product name and code placed there are not read,
+# so the per-user file under their folders (which names no runtime) is not the one consulted.
+case(name="product_information_only_in_append_section",
+     ini={"Product Information+": {"Product Name": "My Tool", "Product Code": "{1234}"}},
+     files={"appdata/My Tool/{1234}/App.ini": "[Java Runtime Environment]\nJRE Path={dir}\\nothing\n"},
+     env_seen={"KORU_JVM_HOME": r"{dir}\rt"}, main_called=True)
+
+BOTH_VMS = {"rt/bin/client/jvm.dll": JVM, "rt/bin/server/jvm.dll": JVM}
+for name, ini in [("in_other_case", {"Java Runtime Environment": {"JVM Type": "Server"}}),
+                  ("only_in_append_section", {"Java Runtime Environment+": {"JVM Type": "server"}})]:
+    case(name="jvm_type_" + name, files=BOTH_VMS, ini=ini, log_at="rt/bin/client",
+         env_seen={"KORU_JVM_PATH": r"{dir}\rt\bin\client\jvm.dll"}, main_called=True)
+
+# Yes-flags take "Yes" in any case and nothing else: not "true", "1" or "on", nor the " yes" that
+# an append section gives. "Embedded Jar" puts the executable after the class path entries.
+for name, value, ini_section, with_exe in [
+        ("mixed_case", "yES", "Application", True),
+        ("true", "true", "Application", False),
+        ("one", "1", "Application", False),
+        ("on", "on", "Application", False),
+        ("only_in_append_section", "yes", "Application+", False)]:
+    case(name="embedded_jar_" + name, ini={ini_section: {"Embedded Jar": value}},
+         options=[CLASS_PATH + ("{exe}" if with_exe else "")], main_called=True)
+
 def check_no_dot(run):
     return ["the case folder %s holds a dot, so this case proves nothing" % run.folder] if "." in run.folder else []
 
@@ -162,7 +191,6 @@ case(name="no_runtime_found", ini={"Java Runtime Environment": {"JRE Path": r"{d
      stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
 # "JVM Type" picks the library inside the Java home.
-BOTH_VMS = {"rt/bin/client/jvm.dll": JVM, "rt/bin/server/jvm.dll": JVM}
 case(name="jvm_type_default_takes_client", files=BOTH_VMS, log_at="rt/bin/client",
      env_seen={"KORU_JVM_PATH": r"{dir}\rt\bin\client\jvm.dll", "KORU_JVM_HOME": r"{dir}\rt"})
 case(name="jvm_type_server_takes_server", files=BOTH_VMS, log_at="rt/bin/server",
@@ -525,6 +553,14 @@ case(name="arguments_unquoted_program_path_with_blank", exe="Program Files/App.e
 # "Cmd" is expanded, split like a command line, and its non-empty tokens follow the arguments.
 case(name="arguments_from_cmd_setting", env={"E2E_WORD": "hello"}, args="first",
      ini={"Application": {"Cmd": '%E2E_WORD% "q r"  ""'}}, args_seen=["first", "hello", "q r"])
+
+# A second instance hands over its command-line arguments alone: the "Cmd" tokens are added only
+# where a JVM is started, so the first instance's main gets them and secondaryMain does not.
+CASES.append(SingleInstanceCase(
+    name="single_instance_hand_over_leaves_out_cmd",
+    ini={"Application": {"Single Instance": "yes", "Cmd": "extra"}}, args="first",
+    script="secondary_main int 4\nmain wait_file release\n",
+    seconds=[('"" b', 4)], handed=[["", "b"]], args_seen=["first", "extra"]))
 
 # --- How main ends ----------------------------------------------------------------------------------
 
