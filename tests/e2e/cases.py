@@ -550,9 +550,12 @@ case(name="arguments_unquoted_program_path_with_blank", exe="Program Files/App.e
      files={"classes/Main.class": None, "Program Files/classes/Main.class": b""},
      cmd=r"{dir}\Program Files\App.exe a", args_seen=[r"Files\App.exe", "a"])
 
-# "Cmd" is expanded, split like a command line, and its non-empty tokens follow the arguments.
-case(name="arguments_from_cmd_setting", env={"E2E_WORD": "hello"}, args="first",
-     ini={"Application": {"Cmd": '%E2E_WORD% "q r"  ""'}}, args_seen=["first", "hello", "q r"])
+# "Cmd" is expanded first and then split like a command line (blanks and quotes that a variable
+# brings in cut and group as written ones do); its non-empty tokens follow the arguments.
+case(name="arguments_from_cmd_setting", args="first",
+     env={"E2E_WORD": "hello", "E2E_TWO": "x  y", "E2E_QUOTED": '"s t"'},
+     ini={"Application": {"Cmd": '%E2E_WORD% "q r"  "" %E2E_TWO% %E2E_QUOTED%'}},
+     args_seen=["first", "hello", "q r", "x", "y", "s t"])
 
 # A second instance hands over its command-line arguments alone: the "Cmd" tokens are added only
 # where a JVM is started, so the first instance's main gets them and secondaryMain does not.
