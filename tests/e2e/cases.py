@@ -1455,6 +1455,17 @@ pack_case(name="pack_ini_overrides_builtin", pack_args=PACK_ARGS,
           options=["-Djava.class.path={exe}", "-Dfrom=ini"], classes=[("com/example/App", True)],
           args_seen=["builtin-arg"], stdout="builtin-arg\n")
 
+# "Product Information" is read from the INI file alone: product name and code among the built-in
+# settings do not name the per-user folder, so its file (whose "JRE Path" names another runtime)
+# is not consulted and the private runtime runs.
+pack_case(name="pack_builtin_product_information_not_read", no_ini=True, pack_args=PACK_ARGS,
+          files=dict(PACK_RUNTIME, **{
+              "pack-settings.ini": "[Product Information]\nProduct Name=My Tool\nProduct Code={1234}\n",
+              "other/bin/server/jvm.dll": JVM,
+              "appdata/My Tool/{1234}/App.ini": "[Java Runtime Environment]\nJRE Path={dir}\\other\n"}),
+          log_at="bin/server", env_seen={"KORU_JVM_HOME": "{dir}"}, classes=[("com/example/App", True)],
+          main_called=True, check=not_loaded("other/bin/server"))
+
 # Windows reads the version strings and the icon koru-pack wrote (16 and 32 px bitmaps, a 256 px
 # PNG); the product version defaults to the file version.
 pack_case(name="pack_version_and_icon", no_ini=True,
