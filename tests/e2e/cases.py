@@ -623,10 +623,18 @@ case(name="destroy_waits_for_non_daemon_thread", script="main print early\nmain 
      stdout="early\nlate\n", order=("main-end", "detach", "destroy-begin", "thread-end", "destroy"))
 
 # With IBM runtimes accepted the Java main thread must not detach; the run still ends when the
-# program's last non-daemon thread has ended, not never.
-case(name="ibm_accepted_main_thread_stays_attached", ini={"Java Runtime Environment": {"VM Provider": "any"}},
-     script="main print early\nmain thread 800 late\n", stdout="early\nlate\n",
-     order=("main-end", "destroy-begin", "thread-end", "destroy"), absent=("detach",), timeout_ms=15000)
+# program's last non-daemon thread has ended, not never. "VM Provider" names its row in any case,
+# and the jrockit row accepts no IBM runtime.
+for name, provider, attached in [
+        ("ibm_accepted_main_thread_stays_attached", "any", True),
+        ("ibm_accepted_by_provider_in_upper_case", "IBM", True),
+        ("ibm_accepted_by_provider_in_mixed_case", "Favor_Ibm", True),
+        ("ibm_not_accepted_by_jrockit_in_mixed_case", "JRockit", False)]:
+    case(name=name, ini={"Java Runtime Environment": {"VM Provider": provider}},
+         script="main print early\nmain thread 800 late\n", stdout="early\nlate\n",
+         order=("main-end", "destroy-begin", "thread-end", "destroy") if attached else
+               ("main-end", "detach", "destroy-begin", "thread-end", "destroy"),
+         absent=("detach",) if attached else (), timeout_ms=15000)
 
 # --- Library path and environment ---------------------------------------------------------------
 
