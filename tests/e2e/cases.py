@@ -615,6 +615,14 @@ case(name="main_throws_with_failure_check", ini={"Application": {"Failure Check"
      stderr_has=('Exception in thread "main" java.lang.IllegalStateException: boom',),
      order=("main-end", "rendered", "detach", "destroy"), check=check_trace_rendered)
 
+# Any other text is no yes, and neither is the " YES" an append section gives.
+for name, ini in [("true", {"Application": {"Failure Check": "true"}}),
+                  ("only_in_append_section", {"Application+": {"Failure Check": "YES"}})]:
+    case(name="main_throws_with_failure_check_" + name, ini=ini,
+         script="main throw java/lang/IllegalStateException boom\n",
+         stderr_has=('Exception in thread "main" java.lang.IllegalStateException: boom',),
+         order=("main-end", "detach", "destroy"), absent=("rendered",))
+
 case(name="detach_fails", script="detach_result -1\nmain print hi\n",
      stdout="hi\n", status=FAILURE, order=("main-end", "detach", "destroy"))
 
