@@ -543,7 +543,7 @@ case(name="arguments_outside_the_code_page", args="gr\u00fc\u00dfe \u65e5\u672c 
      args_seen=["gr\u00fc\u00dfe", "\u65e5\u672c", "\U0001F600"])
 
 # Whitespace around the whole command line never reaches main.
-case(name="arguments_surrounding_whitespace", cmd=' \t"{exe}" a \t\r\n', args_seen=["a"])
+case(name="arguments_surrounding_whitespace", cmd=' \t\v\f"{exe}" a \t\r\n\v\f', args_seen=["a"])
 
 # An unquoted program path with a blank loses only its first part.
 case(name="arguments_unquoted_program_path_with_blank", exe="Program Files/App.exe",
