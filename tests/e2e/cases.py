@@ -84,6 +84,17 @@ case(name="application_type_in_other_case", ini={"Application": {"Application Ty
 case(name="application_type_only_in_append_section",
      ini={"Application+": {"Application Type": "service"}}, main_called=True)
 
+# The single-instance reader compares as exactly: " service" from an append section is no
+# service, so "Single Instance" is read and the mode is on; " yes" from there leaves it off.
+for name, ini, handed in [
+        ("on_with_application_type_only_in_append_section",
+         {"Application": {"Single Instance": "yes"}, "Application+": {"Application Type": "service"}}, True),
+        ("off_when_only_in_append_section", {"Application+": {"Single Instance": "yes"}}, False)]:
+    CASES.append(SingleInstanceCase(
+        name="single_instance_" + name, ini=ini, script="secondary_main int 6\nmain wait_file release\n",
+        seconds=[("s", 6 if handed else 0)], handed=[["s"]] if handed else [],
+        release_while_waiting=not handed, loaded=1 if handed else 2))
+
 # "Product Information" has no append section: product name and code placed there are not read,
 # so the per-user file under their folders (which names no runtime) is not the one consulted.
 case(name="product_information_only_in_append_section",
