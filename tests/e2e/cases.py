@@ -95,6 +95,21 @@ for name, ini, handed in [
         seconds=[("s", 6 if handed else 0)], handed=[["s"]] if handed else [],
         release_while_waiting=not handed, loaded=1 if handed else 2))
 
+# The version limits as the runtime-not-found line states them: "any" is no limit on either side,
+# a maximum without digits is none either, and the fill makes a short maximum the top of its
+# series, so only one written out in full equals a minimum.
+for name, limits, requirement in [
+        ("any_and_any", ("any", "any"), "(latest version)"),
+        ("minimum_any", ("any", "1.8"), "(maximum version 1.8)"),
+        ("maximum_any", ("1.6.0_22", "any"), "(minimum version 1.6.0.22)"),
+        ("maximum_without_digits", ("1.5", "latest"), "(minimum version 1.5)"),
+        ("short_limits_alike", ("1.5", "1.5"), "(version between 1.5 and 1.5)"),
+        ("maximum_written_out", ("1.5", "1.5.0.0"), "(version 1.5 is required)")]:
+    case(name="version_limits_" + name,
+         ini={"Java Runtime Environment": {"JRE Path": r"{dir}\nothing", "Minimum Version": limits[0],
+                                           "Maximum Version": limits[1]}},
+         stdout=not_found_line(requirement), status=FAILURE, expect_log=False)
+
 # "Product Information" has no append section: product name and code placed there are not read,
 # so the per-user file under their folders (which names no runtime) is not the one consulted.
 case(name="product_information_only_in_append_section",
