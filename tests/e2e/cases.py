@@ -414,6 +414,21 @@ case(name="jvm_without_default_args_entry", files={"rt/bin/server/jvm.dll": JVM_
      stdout=error_line("Windows exception: cannot find CreateJavaVM JNI (errno = 127).\n"),
      status=FAILURE, expect_log=False)
 
+# The error line is written in the ANSI code page: a path letter it holds comes out as its byte,
+# one it lacks as the code page's default character. Here the private runtime beside the
+# executable does not load, and message 222 names its path.
+for name, folder, shown in [("in_code_page", "B\u00fccher", "B\u00fccher"), ("outside_code_page", "\u65e5\u672c", "??")]:
+    case(name="error_line_path_" + name, exe=folder + "/App.exe", ini=NO_JRE_PATH, stdout_encoding="cp1252",
+         files={"rt/bin/server/jvm.dll": None, folder + "/bin/java.dll": b"",
+                folder + "/bin/server/jvm.dll": "this is no DLL\n"},
+         stdout=error_line("Failed to load Java VM library: {dir}\\%s\\bin\\server\\jvm.dll (errno = 193).\n" % shown),
+         status=FAILURE, expect_log=False)
+
+# Formatting fills each %s once: a "%" in the filled-in text is written as it stands.
+case(name="error_line_argument_with_percent", ini={"Java Runtime Environment": {"Main Class": "a%s.b%d%n.C%%"}},
+     stdout=class_not_found("a%s/b%d%n/C%%"), status=FAILURE, classes=[("a%s/b%d%n/C%%", False)],
+     main_called=False)
+
 # --- JNI_CreateJavaVM failing -------------------------------------------------------------------
 
 for result, reason in [(-1, "unknown"), (-2, "thread detached from VM"), (-3, "JNI version error"),

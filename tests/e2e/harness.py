@@ -88,6 +88,9 @@ class Case:
     # Expectations.
     status: int = 0
     stdout: str = ""
+    # How the expected output is encoded: the launcher's own error line is in the ANSI code page
+    # (Windows-1252 under Wine's English locale); cases whose lines hold only ASCII need not say.
+    stdout_encoding: str = "utf-8"
     stderr_has: tuple = ()
     log_at: Optional[str] = None         # folder of the stand-in whose log is read
     expect_log: bool = True              # False: the stand-in must not have been loaded
@@ -741,8 +744,8 @@ class Harness:
 # ------------------------------------------------------------------------------------------------
 # Checking a run
 
-def crlf(text):
-    return text.replace("\n", "\r\n").encode("utf-8")
+def crlf(text, encoding="utf-8"):
+    return text.replace("\n", "\r\n").encode(encoding)
 
 
 def name_jni_slot(violation, names=[]):
@@ -869,7 +872,7 @@ def check_outcome(run):
         problems.append("koru.exe did not end within %d ms (ended by the runner)" % case.timeout_ms)
     else:
         expect(problems, "exit status", "0x%08X" % (case.status & 0xFFFFFFFF), "0x%08X" % run.status)
-    expect(problems, "standard output", crlf(fill(case.stdout)), run.stdout)
+    expect(problems, "standard output", crlf(fill(case.stdout), case.stdout_encoding), run.stdout)
     stderr = run.stderr.decode("utf-8", errors="replace")
     for text in case.stderr_has:
         if fill(text) not in stderr:
