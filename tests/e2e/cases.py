@@ -1148,6 +1148,17 @@ for name, fields, message in [
         box_caption="GuiApp.exe", dialog_shows=error_box(message), stdout=error_line(message), status=FAILURE,
         **fields))
 
+# The box shows the message as it is, letters outside the ANSI code page included, where the
+# console line has the code page's default character.
+NOT_LOADED_BOX = "Failed to load Java VM library: {dir}\\%s\\bin\\server\\jvm.dll (errno = 193).\n"
+CASES.append(DialogCase(
+    name="gui_error_box_outside_code_page", exe="\u65e5\u672c/GuiApp.exe", launcher="koruw.exe",
+    dialog_action="message", box_caption="GuiApp.exe", ini=NO_JRE_PATH,
+    files={"rt/bin/server/jvm.dll": None, "\u65e5\u672c/bin/java.dll": b"",
+           "\u65e5\u672c/bin/server/jvm.dll": "this is no DLL\n"},
+    dialog_shows=error_box(NOT_LOADED_BOX % "\u65e5\u672c"), stdout=error_line(NOT_LOADED_BOX % "??"),
+    stdout_encoding="cp1252", status=FAILURE, expect_log=False))
+
 # Without a display no box can be made: the launcher does not wait for one and ends as koru.exe.
 case(name="gui_error_without_display", launcher="koruw.exe", no_ini=True,
      stdout=MAIN_CLASS_MISSING, status=FAILURE, expect_log=False, timeout_ms=20000)
