@@ -760,6 +760,24 @@ case(name="output_and_error_files", script="main echo\n", args="x",
      stdout="", files_after={"o/out.log": "x\n", "o/err.log": ""}, order=("setOut", "setErr", "main-begin"))
 
 
+# The launcher's own error line stays on the process's standard output when both Java streams go
+# to files: the class that is not found is described into the error file, and message 215 is
+# not in either file.
+def check_error_file_holds(text):
+    def check(run):
+        path = os.path.join(run.folder, "o", "err.log")
+        held = open(path, "rb").read().decode("utf-8", errors="replace") if os.path.exists(path) else None
+        return [] if held is not None and text in held else ["o/err.log lacks %r; it holds %r" % (text, held)]
+    return check
+
+
+case(name="error_line_beside_redirected_streams",
+     ini={"Application": {"Output File": r"{dir}\o\out.log", "Error File": r"{dir}\o\err.log"},
+          "Java Runtime Environment": {"Main Class": "com.example.Missing"}},
+     stdout=class_not_found("com/example/Missing"), status=FAILURE, files_after={"o/out.log": ""},
+     classes=[("com/example/Missing", False)], main_called=False, order=("setOut", "setErr", "describe"),
+     check=check_error_file_holds("java.lang.NoClassDefFoundError: com/example/Missing"))
+
 # --- Running as a service -------------------------------------------------------------------------
 # Installed under a name of its own ({service}) with the arguments of "args" in its binPath,
 # started with "sc start {service} a "b c"" and watched with "sc query".
