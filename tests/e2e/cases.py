@@ -1166,6 +1166,16 @@ for name, fields, message in [
         box_caption="GuiApp.exe", dialog_shows=error_box(message), stdout=error_line(message), status=FAILURE,
         **fields))
 
+# A message after which the launch goes on (209) shows its box first; once it is answered the
+# launch goes on, and the failure that follows shows a box of its own.
+CASES.append(DialogCase(
+    name="gui_error_box_then_another", exe="GuiApp.exe", launcher="koruw.exe", dialog_action="message",
+    box_caption="GuiApp.exe", boxes=2, ini={"Class Path": {"Class Path": r"\missing.jar"}},
+    dialog_shows=error_box("Java Class Path was not specified in INI file.")
+    + error_box("Could not find the main class Main.\n"),
+    stdout=error_line("Java Class Path was not specified in INI file.") + class_not_found("Main"),
+    status=FAILURE, options=[], classes=[("Main", False)], main_called=False))
+
 # The box shows the message as it is, letters outside the ANSI code page included, where the
 # console line has the code page's default character.
 NOT_LOADED_BOX = "Failed to load Java VM library: {dir}\\%s\\bin\\server\\jvm.dll (errno = 193).\n"

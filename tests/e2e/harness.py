@@ -1021,6 +1021,7 @@ class DialogCase(Case):
     dialog_action: str = "cancel"
     browse_folder: str = ""
     box_caption: str = ""               # with dialog_action "message": the caption of the box read
+    boxes: int = 1                       # with dialog_action "message": how many boxes, in turn
     dialog_shows: list = field(default_factory=list)
     # Values set under HKEY_CURRENT_USER for the run: (key, value name, text).
     user_registry: list = field(default_factory=list)
@@ -1068,8 +1069,9 @@ def run_dialog_probe(harness, case, run, files, env):
     # Several folders to browse in turn are separated by "|".
     target = case.box_caption if case.dialog_action == "message" else "|".join(
         run.fill("{pick}\\" + folder) for folder in case.browse_folder.split("|"))
+    count = [str(case.boxes)] if case.dialog_action == "message" else []
     probe = subprocess.Popen(["wine", harness.tool(DIALOG_PROBE), win_path(probe_output), case.dialog_action,
-                              target], env=env, stdin=subprocess.DEVNULL,
+                              target] + count, env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     without_display = harness.wine.env
     harness.wine.env = env

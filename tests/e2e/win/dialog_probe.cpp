@@ -1,7 +1,7 @@
 // dialog_probe.exe: finds the launcher's runtime-not-found dialog, records what it shows and
 // answers it the way a user would.
 //
-// Usage: dialog_probe.exe OUTPUT-FILE ACTION [FOLDER | CAPTION]
+// Usage: dialog_probe.exe OUTPUT-FILE ACTION [FOLDER | CAPTION [COUNT]]
 //   ACTION  cancel   clicks Cancel
 //           escape   presses Esc in the dialog
 //           close    uses the close box (SC_CLOSE)
@@ -12,7 +12,8 @@
 //           message  reads the message box captioned CAPTION instead (the GUI launcher's error
 //                    box) and clicks its OK: "caption TEXT", "icon yes|no" (a static control
 //                    showing an icon), "message TEXT" (the text of the other static controls,
-//                    line ends written as \r and \n) and "button TEXT" per button, in order (visible controls only)
+//                    line ends written as \r and \n) and "button TEXT" per button, in order (visible controls only);
+//                    with COUNT after CAPTION, as many boxes one after the other
 //           link     presses Enter on the link (control 205), which opens its address, then
 //                    clicks Cancel
 //           colours  records "link-colours NAMES", the link colours seen on the screen over
@@ -412,14 +413,19 @@ int wmain(int argc, wchar_t** argv) {
   if (!output) return 2;
   std::wstring action = argv[2];
   if (action == L"message") {
-    HWND box = argc > 3 ? waitForDialog(argv[3]) : nullptr;
-    if (!box) {
-      line(L"no-dialog");
-      return 1;
+    // COUNT boxes, one after the other: the next is looked for once the last has gone.
+    int count = argc > 4 ? _wtoi(argv[4]) : 1;
+    for (int shown = 0; shown < count; ++shown) {
+      HWND box = argc > 3 ? waitForDialog(argv[3]) : nullptr;
+      if (!box) {
+        line(L"no-dialog");
+        return 1;
+      }
+      Sleep(200);
+      recordBox(box);
+      PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+      for (int i = 0; i < 300 && IsWindow(box); ++i) Sleep(100);
     }
-    Sleep(200);
-    recordBox(box);
-    PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     std::fclose(output);
     return 0;
   }
