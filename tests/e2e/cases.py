@@ -430,11 +430,12 @@ case(name="error_line_argument_with_percent", ini={"Java Runtime Environment": {
      main_called=False)
 
 # --- JNI_CreateJavaVM failing -------------------------------------------------------------------
-
+# Any answer but 0 is a failure, a positive one too; outside -1 to -6 the reason is empty.
 for result, reason in [(-1, "unknown"), (-2, "thread detached from VM"), (-3, "JNI version error"),
                        (-4, "not enough memory"), (-5, "VM already created"), (-6, "invalid arguments"),
-                       (-7, "")]:
-    case(name="create_jvm_fails_%d" % -result, script="create_result %d\n" % result,
+                       (-7, ""), (1, "")]:
+    case(name="create_jvm_fails_%s" % (-result if result < 0 else "positive_%d" % result),
+         script="create_result %d\n" % result,
          stdout=jvm_not_created(reason), status=FAILURE, options=[CLASS_PATH],
          main_called=False, absent=("destroy-begin",))
 
