@@ -868,6 +868,19 @@ service_case(name="service_stop_while_jvm_fails", ini={"Application": SERVICE}, 
              states=("RUNNING", "STOP_PENDING?", "STOPPED"), exit_code=0, order=("create", "create-result", "unloaded"),
              absent=("attach", "stop", "main-begin"))
 
+# A run that fails (its message goes to a console nobody sees) ends the service STOPPED with exit
+# code 0, whichever step failed: the library, the main class or its main method.
+RUN_FAILS = dict(ini={"Application": SERVICE}, start_args=START_ARGS, main_called=False,
+                 states=("RUNNING?", "STOPPED"), exit_code=0)
+for name, fields in [("jvm_library_not_loadable", dict(files={"rt/bin/server/jvm.dll": "this is no DLL\n"},
+                                                       expect_log=False)),
+                     ("main_class_missing", dict(ini={"Application": SERVICE,
+                                                      "Java Runtime Environment": {"Main Class": "com.example.Missing"}},
+                                                 classes=[("com/example/Missing", False)],
+                                                 order=("create", "destroy", "unloaded"))),
+                     ("main_method_missing", dict(script="main_method missing\n", order=("create", "destroy", "unloaded")))]:
+    service_case(name="service_run_fails_" + name, **{**RUN_FAILS, **fields})
+
 # A main that only starts a thread and returns ends the run at once: the service reports STOPPED
 # while the process still waits in the teardown for that thread. With IBM runtimes accepted the
 # Java main thread does not detach but ends the JVM itself, so the run, and with it the service,
