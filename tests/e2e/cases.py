@@ -1201,6 +1201,16 @@ CASES.append(DialogCase(
     dialog_shows=error_box(NOT_LOADED_BOX % "\u65e5\u672c"), stdout=error_line(NOT_LOADED_BOX % "??"),
     stdout_encoding="cp1252", status=FAILURE, expect_log=False))
 
+# Started from the desktop, with no standard handles at all: the line has nowhere to go, and the
+# box still shows the message. The console launcher, so started, ends the same way.
+CASES.append(DialogCase(
+    name="gui_error_box_without_standard_handles", exe="GuiApp.exe", launcher="koruw.exe",
+    dialog_action="message", box_caption="GuiApp.exe", no_ini=True, std_handles=False,
+    dialog_shows=error_box("Main class was not specified in INI file."), stdout="", status=FAILURE,
+    expect_log=False))
+case(name="error_line_without_standard_handles", ini={"Java Runtime Environment": {"Main Class": "com.example.Missing"}},
+     std_handles=False, stdout="", status=FAILURE, classes=[("com/example/Missing", False)], main_called=False)
+
 # Without a display no box can be made: the launcher does not wait for one and ends as koru.exe.
 case(name="gui_error_without_display", launcher="koruw.exe", no_ini=True,
      stdout=MAIN_CLASS_MISSING, status=FAILURE, expect_log=False, timeout_ms=20000)

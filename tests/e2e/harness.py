@@ -85,6 +85,7 @@ class Case:
     cmd: Optional[str] = None            # the whole command line instead
     cwd: str = "{dir}"
     env: dict = field(default_factory=dict)  # name -> value, or None to unset
+    std_handles: bool = True             # False: started with no standard handles at all
     # Expectations.
     status: int = 0
     stdout: str = ""
@@ -529,6 +530,8 @@ class Harness:
         request = ["exe " + escape_value(exe), "cmd " + escape_value(command_line),
                    "cwd " + escape_value(fill(case.cwd)), "timeout %d" % case.timeout_ms,
                    "status " + escape_value(win_path(os.path.join(folder, "status%s.txt" % tag)))]
+        if not case.std_handles:
+            request.append("handles none")
         for name, value in env.items():
             request.append("unset " + escape_value(name) if value is None
                            else "set " + escape_value("%s=%s" % (name, fill(value))))
