@@ -1084,6 +1084,8 @@ CASES.append(DialogCase(
 # product (their folders are made below an existing APPDATA).
 CHOSEN = "[Java Runtime Environment]\nJRE Path={pick}\\picked\\\n"
 DIALOG_PER_USER = "appdata/My Tool/{1234}/"
+# The folder browser shows text 214 above its tree.
+BROWSER_TEXT = "browser-text Browse for JRE folder"
 DIALOG_BROWSE = dict(dialog_action="browse", browse_folder="picked",
                      files={"picked/bin/client/jvm.dll": JVM, "appdata/.keep": ""})
 # Without "Pair Product" the same choice runs the runtime but is stored nowhere.
@@ -1092,7 +1094,7 @@ for suffix, pair, stored in [("_and_ok", pair_ini(r"{dir}\Pair.exe"), CHOSEN),
     CASES.append(DialogCase(
         name="dialog_browse" + suffix, **DIALOG_BROWSE,
         dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
-        + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
+        + [BROWSER_TEXT, "browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
         ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair),
         log_at="picked/bin/client", main_called=True,
         env_seen={"KORU_JVM_PATH": r"{pick}\picked\bin\client\jvm.dll", "KORU_JVM_HOME": r"{pick}\picked"},
@@ -1104,7 +1106,7 @@ for suffix, pair, stored in [("_and_ok", pair_ini(r"{dir}\Pair.exe"), CHOSEN),
 CASES.append(DialogCase(
     name="dialog_browse_without_usable_vm", **DIALOG_BROWSE,
     dialog_shows=dialog_shows(JRE_NOT_FOUND + "with a server JVM (latest version) from:")
-    + ["browsed", r"text 201 {pick}\picked", "ok-enabled 0"],
+    + [BROWSER_TEXT, "browsed", r"text 201 {pick}\picked", "ok-enabled 0"],
     ini=dict(PRODUCT, **{"Java Runtime Environment": dict(NO_RUNTIME, **{"JVM Type": "server"})},
              **pair_ini(r"{dir}\Pair.exe")),
     stdout="", status=FAILURE, expect_log=False,
@@ -1120,7 +1122,8 @@ for name, folders, pair in [("usable_then_empty", "picked|empty", r"{dir}\Pair.e
                             ("usable_with_pair_product_without_dot", "picked", r"{dir}\Pair")]:
     browsed = []
     for folder in folders.split("|"):
-        browsed += ["browsed", "text 201 {pick}\\" + folder, "ok-enabled %d" % (folder == "picked")]
+        browsed += [BROWSER_TEXT, "browsed", "text 201 {pick}\\" + folder,
+                    "ok-enabled %d" % (folder == "picked")]
     outcome = (dict(log_at="picked/bin/client", main_called=True,
                     env_seen={"KORU_JVM_PATH": r"{pick}\picked\bin\client\jvm.dll"})
                if folders.endswith("picked") else dict(stdout="", status=FAILURE, expect_log=False))
@@ -1137,7 +1140,7 @@ CASES.append(DialogCase(
     name="dialog_browse_and_ok_store_fails", dialog_action="browse", browse_folder="picked",
     files=dict(DIALOG_BROWSE["files"], **{"appdata/My Tool": "a file, no folder"}),
     dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
-    + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
+    + [BROWSER_TEXT, "browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
     ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair_ini(r"{dir}\Pair.exe")),
     log_at="picked/bin/client", main_called=True,
     files_after={"appdata/My Tool": "a file, no folder", "Pair.ini": None}))
@@ -1149,7 +1152,7 @@ CASES.append(DialogCase(
     name="dialog_browse_x86_handed_over", dialog_action="browse", browse_folder="picked",
     files=dict(companion("pair", 0x2A), **{"picked/bin/client/jvm.dll": X86_JVM, "appdata/.keep": ""}),
     dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
-    + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
+    + [BROWSER_TEXT, "browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
     ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair_ini(PAIR, "yes")),
     stdout="", status=0x2A, expect_log=False, check=check_companions("pair", PAIR),
     files_after={DIALOG_PER_USER + "JreDialog.ini": CHOSEN, DIALOG_PER_USER + "companion.ini": CHOSEN,

@@ -42,7 +42,8 @@
 // to OUTPUT-FILE: "caption TEXT", "owner none|some", "centred yes|no" (on the work area),
 // "icon yes|no", "link-dlgcode N" (what control 205 answers to WM_GETDLGCODE), one
 // "text ID TEXT" per control 1, 2, 201, 202, 203, 205 and 206 and "ok-enabled 0|1"; after a
-// browse, "browsed" and the lines of 201 and OK again. "no-dialog" when none appeared,
+// browse, "browser-text TEXTS" (the visible texts of the folder browser's static controls,
+// joined by "|"), then "browsed" and the lines of 201 and OK again. "no-dialog" when none appeared,
 // "no-browser" when the folder browser did not. The exit status is 0 when the action was
 // carried out, 1 otherwise.
 #include "support/win/windows.h"
@@ -179,6 +180,19 @@ std::wstring linkColours(HWND dialog) {
   return names.empty() ? L"none" : names;
 }
 
+BOOL CALLBACK gatherStaticText(HWND control, LPARAM parameter) {
+  auto* texts = reinterpret_cast<std::wstring*>(parameter);
+  wchar_t className[64] = {};
+  GetClassNameW(control, className, 64);
+  wchar_t text[512] = {};
+  GetWindowTextW(control, text, 512);
+  if (IsWindowVisible(control) && _wcsicmp(className, L"Static") == 0 && text[0] != L'\0') {
+    if (!texts->empty()) *texts += L"|";
+    *texts += text;
+  }
+  return TRUE;
+}
+
 bool browseOne(HWND dialog, const std::wstring& folder) {
   PostMessageW(GetDlgItem(dialog, 202), BM_CLICK, 0, 0);
   HWND browser = waitForBrowser(dialog);
@@ -188,6 +202,9 @@ bool browseOne(HWND dialog, const std::wstring& folder) {
   }
   // The browser fills its tree after it shows.
   Sleep(1000);
+  std::wstring texts;
+  EnumChildWindows(browser, gatherStaticText, reinterpret_cast<LPARAM>(&texts));
+  line(L"browser-text " + texts);
   if (!selectInBrowser(browser, folder)) return false;
   Sleep(500);
   PostMessageW(browser, WM_COMMAND, IDOK, 0);
