@@ -468,12 +468,28 @@ case(name="jvm_without_default_args_entry", files={"rt/bin/server/jvm.dll": JVM_
      stdout=error_line("Windows exception: cannot find CreateJavaVM JNI (errno = 127).\n"),
      status=FAILURE, expect_log=False)
 
-# --- JNI_CreateJavaVM failing -------------------------------------------------------------------
+# The error line is written in the ANSI code page: a path letter it holds comes out as its byte,
+# one it lacks as the code page's default character. Here the private runtime beside the
+# executable does not load, and message 222 names its path.
+for name, folder, shown in [("in_code_page", "B\u00fccher", "B\u00fccher"), ("outside_code_page", "\u65e5\u672c", "??")]:
+    case(name="error_line_path_" + name, exe=folder + "/App.exe", ini=NO_JRE_PATH, stdout_encoding="cp1252",
+         files={"rt/bin/server/jvm.dll": None, folder + "/bin/java.dll": b"",
+                folder + "/bin/server/jvm.dll": "this is no DLL\n"},
+         stdout=error_line("Failed to load Java VM library: {dir}\\%s\\bin\\server\\jvm.dll (errno = 193).\n" % shown),
+         status=FAILURE, expect_log=False)
 
+# Formatting fills each %s once: a "%" in the filled-in text is written as it stands.
+case(name="error_line_argument_with_percent", ini={"Java Runtime Environment": {"Main Class": "a%s.b%d%n.C%%"}},
+     stdout=class_not_found("a%s/b%d%n/C%%"), status=FAILURE, classes=[("a%s/b%d%n/C%%", False)],
+     main_called=False)
+
+# --- JNI_CreateJavaVM failing -------------------------------------------------------------------
+# Any answer but 0 is a failure, a positive one too; outside -1 to -6 the reason is empty.
 for result, reason in [(-1, "unknown"), (-2, "thread detached from VM"), (-3, "JNI version error"),
                        (-4, "not enough memory"), (-5, "VM already created"), (-6, "invalid arguments"),
-                       (-7, "")]:
-    case(name="create_jvm_fails_%d" % -result, script="create_result %d\n" % result,
+                       (-7, ""), (1, "")]:
+    case(name="create_jvm_fails_%s" % (-result if result < 0 else "positive_%d" % result),
+         script="create_result %d\n" % result,
          stdout=jvm_not_created(reason), status=FAILURE, options=[CLASS_PATH],
          main_called=False, absent=("destroy-begin",))
 
@@ -826,6 +842,24 @@ case(name="output_and_error_files", script="main echo\n", args="x",
      stdout="", files_after={"o/out.log": "x\n", "o/err.log": ""}, order=("setOut", "setErr", "main-begin"))
 
 
+# The launcher's own error line stays on the process's standard output when both Java streams go
+# to files: the class that is not found is described into the error file, and message 215 is
+# not in either file.
+def check_error_file_holds(text):
+    def check(run):
+        path = os.path.join(run.folder, "o", "err.log")
+        held = open(path, "rb").read().decode("utf-8", errors="replace") if os.path.exists(path) else None
+        return [] if held is not None and text in held else ["o/err.log lacks %r; it holds %r" % (text, held)]
+    return check
+
+
+case(name="error_line_beside_redirected_streams",
+     ini={"Application": {"Output File": r"{dir}\o\out.log", "Error File": r"{dir}\o\err.log"},
+          "Java Runtime Environment": {"Main Class": "com.example.Missing"}},
+     stdout=class_not_found("com/example/Missing"), status=FAILURE, files_after={"o/out.log": ""},
+     classes=[("com/example/Missing", False)], main_called=False, order=("setOut", "setErr", "describe"),
+     check=check_error_file_holds("java.lang.NoClassDefFoundError: com/example/Missing"))
+
 # --- Running as a service -------------------------------------------------------------------------
 # Installed under a name of its own ({service}) with the arguments of "args" in its binPath,
 # started with "sc start {service} a "b c"" and watched with "sc query".
@@ -914,6 +948,19 @@ service_case(name="service_stop_while_jvm_fails", ini={"Application": SERVICE}, 
              script="create_delay 1500\ncreate_result -1\nstop_method present\n", stop_at_create=True,
              states=("RUNNING", "STOP_PENDING?", "STOPPED"), exit_code=0, order=("create", "create-result", "unloaded"),
              absent=("attach", "stop", "main-begin"))
+
+# A run that fails (its message goes to a console nobody sees) ends the service STOPPED with exit
+# code 0, whichever step failed: the library, the main class or its main method.
+RUN_FAILS = dict(ini={"Application": SERVICE}, start_args=START_ARGS, main_called=False,
+                 states=("RUNNING?", "STOPPED"), exit_code=0)
+for name, fields in [("jvm_library_not_loadable", dict(files={"rt/bin/server/jvm.dll": "this is no DLL\n"},
+                                                       expect_log=False)),
+                     ("main_class_missing", dict(ini={"Application": SERVICE,
+                                                      "Java Runtime Environment": {"Main Class": "com.example.Missing"}},
+                                                 classes=[("com/example/Missing", False)],
+                                                 order=("create", "destroy", "unloaded"))),
+                     ("main_method_missing", dict(script="main_method missing\n", order=("create", "destroy", "unloaded")))]:
+    service_case(name="service_run_fails_" + name, **{**RUN_FAILS, **fields})
 
 # A main that only starts a thread and returns ends the run at once: the service reports STOPPED
 # while the process still waits in the teardown for that thread. With IBM runtimes accepted the
@@ -1118,6 +1165,8 @@ CASES.append(DialogCase(
 # product (their folders are made below an existing APPDATA).
 CHOSEN = "[Java Runtime Environment]\nJRE Path={pick}\\picked\\\n"
 DIALOG_PER_USER = "appdata/My Tool/{1234}/"
+# The folder browser shows text 214 above its tree.
+BROWSER_TEXT = "browser-text Browse for JRE folder"
 DIALOG_BROWSE = dict(dialog_action="browse", browse_folder="picked",
                      files={"picked/bin/client/jvm.dll": JVM, "appdata/.keep": ""})
 # Without "Pair Product" the same choice runs the runtime but is stored nowhere.
@@ -1126,7 +1175,7 @@ for suffix, pair, stored in [("_and_ok", pair_ini(r"{dir}\Pair.exe"), CHOSEN),
     CASES.append(DialogCase(
         name="dialog_browse" + suffix, **DIALOG_BROWSE,
         dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
-        + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
+        + [BROWSER_TEXT, "browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
         ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair),
         log_at="picked/bin/client", main_called=True,
         env_seen={"KORU_JVM_PATH": r"{pick}\picked\bin\client\jvm.dll", "KORU_JVM_HOME": r"{pick}\picked"},
@@ -1138,7 +1187,7 @@ for suffix, pair, stored in [("_and_ok", pair_ini(r"{dir}\Pair.exe"), CHOSEN),
 CASES.append(DialogCase(
     name="dialog_browse_without_usable_vm", **DIALOG_BROWSE,
     dialog_shows=dialog_shows(JRE_NOT_FOUND + "with a server JVM (latest version) from:")
-    + ["browsed", r"text 201 {pick}\picked", "ok-enabled 0"],
+    + [BROWSER_TEXT, "browsed", r"text 201 {pick}\picked", "ok-enabled 0"],
     ini=dict(PRODUCT, **{"Java Runtime Environment": dict(NO_RUNTIME, **{"JVM Type": "server"})},
              **pair_ini(r"{dir}\Pair.exe")),
     stdout="", status=FAILURE, expect_log=False,
@@ -1154,7 +1203,8 @@ for name, folders, pair in [("usable_then_empty", "picked|empty", r"{dir}\Pair.e
                             ("usable_with_pair_product_without_dot", "picked", r"{dir}\Pair")]:
     browsed = []
     for folder in folders.split("|"):
-        browsed += ["browsed", "text 201 {pick}\\" + folder, "ok-enabled %d" % (folder == "picked")]
+        browsed += [BROWSER_TEXT, "browsed", "text 201 {pick}\\" + folder,
+                    "ok-enabled %d" % (folder == "picked")]
     outcome = (dict(log_at="picked/bin/client", main_called=True,
                     env_seen={"KORU_JVM_PATH": r"{pick}\picked\bin\client\jvm.dll"})
                if folders.endswith("picked") else dict(stdout="", status=FAILURE, expect_log=False))
@@ -1171,7 +1221,7 @@ CASES.append(DialogCase(
     name="dialog_browse_and_ok_store_fails", dialog_action="browse", browse_folder="picked",
     files=dict(DIALOG_BROWSE["files"], **{"appdata/My Tool": "a file, no folder"}),
     dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
-    + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
+    + [BROWSER_TEXT, "browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
     ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair_ini(r"{dir}\Pair.exe")),
     log_at="picked/bin/client", main_called=True,
     files_after={"appdata/My Tool": "a file, no folder", "Pair.ini": None}))
@@ -1183,7 +1233,7 @@ CASES.append(DialogCase(
     name="dialog_browse_x86_handed_over", dialog_action="browse", browse_folder="picked",
     files=dict(companion("pair", 0x2A), **{"picked/bin/client/jvm.dll": X86_JVM, "appdata/.keep": ""}),
     dialog_shows=dialog_shows(JRE_NOT_FOUND + "(latest version) from:")
-    + ["browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
+    + [BROWSER_TEXT, "browsed", r"text 201 {pick}\picked", "ok-enabled 1"],
     ini=dict(PRODUCT, **{"Java Runtime Environment": NO_RUNTIME}, **pair_ini(PAIR, "yes")),
     stdout="", status=0x2A, expect_log=False, check=check_companions("pair", PAIR),
     files_after={DIALOG_PER_USER + "JreDialog.ini": CHOSEN, DIALOG_PER_USER + "companion.ini": CHOSEN,
@@ -1213,6 +1263,37 @@ for name, fields, message in [
         name="gui_error_box_" + name, exe="GuiApp.exe", launcher="koruw.exe", dialog_action="message",
         box_caption="GuiApp.exe", dialog_shows=error_box(message), stdout=error_line(message), status=FAILURE,
         **fields))
+
+# A message after which the launch goes on (209) shows its box first; once it is answered the
+# launch goes on, and the failure that follows shows a box of its own.
+CASES.append(DialogCase(
+    name="gui_error_box_then_another", exe="GuiApp.exe", launcher="koruw.exe", dialog_action="message",
+    box_caption="GuiApp.exe", boxes=2, ini={"Class Path": {"Class Path": r"\missing.jar"}},
+    dialog_shows=error_box("Java Class Path was not specified in INI file.")
+    + error_box("Could not find the main class Main.\n"),
+    stdout=error_line("Java Class Path was not specified in INI file.") + class_not_found("Main"),
+    status=FAILURE, options=[], classes=[("Main", False)], main_called=False))
+
+# The box shows the message as it is, letters outside the ANSI code page included, where the
+# console line has the code page's default character.
+NOT_LOADED_BOX = "Failed to load Java VM library: {dir}\\%s\\bin\\server\\jvm.dll (errno = 193).\n"
+CASES.append(DialogCase(
+    name="gui_error_box_outside_code_page", exe="\u65e5\u672c/GuiApp.exe", launcher="koruw.exe",
+    dialog_action="message", box_caption="GuiApp.exe", ini=NO_JRE_PATH,
+    files={"rt/bin/server/jvm.dll": None, "\u65e5\u672c/bin/java.dll": b"",
+           "\u65e5\u672c/bin/server/jvm.dll": "this is no DLL\n"},
+    dialog_shows=error_box(NOT_LOADED_BOX % "\u65e5\u672c"), stdout=error_line(NOT_LOADED_BOX % "??"),
+    stdout_encoding="cp1252", status=FAILURE, expect_log=False))
+
+# Started from the desktop, with no standard handles at all: the line has nowhere to go, and the
+# box still shows the message. The console launcher, so started, ends the same way.
+CASES.append(DialogCase(
+    name="gui_error_box_without_standard_handles", exe="GuiApp.exe", launcher="koruw.exe",
+    dialog_action="message", box_caption="GuiApp.exe", no_ini=True, std_handles=False,
+    dialog_shows=error_box("Main class was not specified in INI file."), stdout="", status=FAILURE,
+    expect_log=False))
+case(name="error_line_without_standard_handles", ini={"Java Runtime Environment": {"Main Class": "com.example.Missing"}},
+     std_handles=False, stdout="", status=FAILURE, classes=[("com/example/Missing", False)], main_called=False)
 
 # Without a display no box can be made: the launcher does not wait for one and ends as koru.exe.
 case(name="gui_error_without_display", launcher="koruw.exe", no_ini=True,

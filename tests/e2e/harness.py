@@ -85,9 +85,13 @@ class Case:
     cmd: Optional[str] = None            # the whole command line instead
     cwd: str = "{dir}"
     env: dict = field(default_factory=dict)  # name -> value, or None to unset
+    std_handles: bool = True             # False: started with no standard handles at all
     # Expectations.
     status: int = 0
     stdout: str = ""
+    # How the expected output is encoded: the launcher's own error line is in the ANSI code page
+    # (Windows-1252 under Wine's English locale); cases whose lines hold only ASCII need not say.
+    stdout_encoding: str = "utf-8"
     stderr_has: tuple = ()
     log_at: Optional[str] = None         # folder of the stand-in whose log is read
     expect_log: bool = True              # False: the stand-in must not have been loaded
@@ -526,6 +530,8 @@ class Harness:
         request = ["exe " + escape_value(exe), "cmd " + escape_value(command_line),
                    "cwd " + escape_value(fill(case.cwd)), "timeout %d" % case.timeout_ms,
                    "status " + escape_value(win_path(os.path.join(folder, "status%s.txt" % tag)))]
+        if not case.std_handles:
+            request.append("handles none")
         for name, value in env.items():
             request.append("unset " + escape_value(name) if value is None
                            else "set " + escape_value("%s=%s" % (name, fill(value))))
@@ -741,8 +747,8 @@ class Harness:
 # ------------------------------------------------------------------------------------------------
 # Checking a run
 
-def crlf(text):
-    return text.replace("\n", "\r\n").encode("utf-8")
+def crlf(text, encoding="utf-8"):
+    return text.replace("\n", "\r\n").encode(encoding)
 
 
 def name_jni_slot(violation, names=[]):
@@ -869,7 +875,7 @@ def check_outcome(run):
         problems.append("koru.exe did not end within %d ms (ended by the runner)" % case.timeout_ms)
     else:
         expect(problems, "exit status", "0x%08X" % (case.status & 0xFFFFFFFF), "0x%08X" % run.status)
-    expect(problems, "standard output", crlf(fill(case.stdout)), run.stdout)
+    expect(problems, "standard output", crlf(fill(case.stdout), case.stdout_encoding), run.stdout)
     stderr = run.stderr.decode("utf-8", errors="replace")
     for text in case.stderr_has:
         if fill(text) not in stderr:
@@ -1018,6 +1024,7 @@ class DialogCase(Case):
     dialog_action: str = "cancel"
     browse_folder: str = ""
     box_caption: str = ""               # with dialog_action "message": the caption of the box read
+    boxes: int = 1                       # with dialog_action "message": how many boxes, in turn
     dialog_shows: list = field(default_factory=list)
     # Values set under HKEY_CURRENT_USER for the run: (key, value name, text).
     user_registry: list = field(default_factory=list)
@@ -1065,8 +1072,9 @@ def run_dialog_probe(harness, case, run, files, env):
     # Several folders to browse in turn are separated by "|".
     target = case.box_caption if case.dialog_action == "message" else "|".join(
         run.fill("{pick}\\" + folder) for folder in case.browse_folder.split("|"))
+    count = [str(case.boxes)] if case.dialog_action == "message" else []
     probe = subprocess.Popen(["wine", harness.tool(DIALOG_PROBE), win_path(probe_output), case.dialog_action,
-                              target], env=env, stdin=subprocess.DEVNULL,
+                              target] + count, env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     without_display = harness.wine.env
     harness.wine.env = env

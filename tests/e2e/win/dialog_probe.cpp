@@ -1,7 +1,7 @@
 // dialog_probe.exe: finds the launcher's runtime-not-found dialog, records what it shows and
 // answers it the way a user would.
 //
-// Usage: dialog_probe.exe OUTPUT-FILE ACTION [FOLDER | CAPTION]
+// Usage: dialog_probe.exe OUTPUT-FILE ACTION [FOLDER | CAPTION [COUNT]]
 //   ACTION  cancel   clicks Cancel
 //           escape   presses Esc in the dialog
 //           close    uses the close box (SC_CLOSE)
@@ -12,7 +12,8 @@
 //           message  reads the message box captioned CAPTION instead (the GUI launcher's error
 //                    box) and clicks its OK: "caption TEXT", "icon yes|no" (a static control
 //                    showing an icon), "message TEXT" (the text of the other static controls,
-//                    line ends written as \r and \n) and "button TEXT" per button, in order (visible controls only)
+//                    line ends written as \r and \n) and "button TEXT" per button, in order (visible controls only);
+//                    with COUNT after CAPTION, as many boxes one after the other
 //           link     presses Enter on the link (control 205), which opens its address, then
 //                    clicks Cancel
 //           colours  records "link-colours NAMES", the link colours seen on the screen over
@@ -41,7 +42,8 @@
 // to OUTPUT-FILE: "caption TEXT", "owner none|some", "centred yes|no" (on the work area),
 // "icon yes|no", "link-dlgcode N" (what control 205 answers to WM_GETDLGCODE), one
 // "text ID TEXT" per control 1, 2, 201, 202, 203, 205 and 206 and "ok-enabled 0|1"; after a
-// browse, "browsed" and the lines of 201 and OK again. "no-dialog" when none appeared,
+// browse, "browser-text TEXTS" (the visible texts of the folder browser's static controls,
+// joined by "|"), then "browsed" and the lines of 201 and OK again. "no-dialog" when none appeared,
 // "no-browser" when the folder browser did not. The exit status is 0 when the action was
 // carried out, 1 otherwise.
 #include "support/win/windows.h"
@@ -178,6 +180,19 @@ std::wstring linkColours(HWND dialog) {
   return names.empty() ? L"none" : names;
 }
 
+BOOL CALLBACK gatherStaticText(HWND control, LPARAM parameter) {
+  auto* texts = reinterpret_cast<std::wstring*>(parameter);
+  wchar_t className[64] = {};
+  GetClassNameW(control, className, 64);
+  wchar_t text[512] = {};
+  GetWindowTextW(control, text, 512);
+  if (IsWindowVisible(control) && _wcsicmp(className, L"Static") == 0 && text[0] != L'\0') {
+    if (!texts->empty()) *texts += L"|";
+    *texts += text;
+  }
+  return TRUE;
+}
+
 bool browseOne(HWND dialog, const std::wstring& folder) {
   PostMessageW(GetDlgItem(dialog, 202), BM_CLICK, 0, 0);
   HWND browser = waitForBrowser(dialog);
@@ -187,6 +202,9 @@ bool browseOne(HWND dialog, const std::wstring& folder) {
   }
   // The browser fills its tree after it shows.
   Sleep(1000);
+  std::wstring texts;
+  EnumChildWindows(browser, gatherStaticText, reinterpret_cast<LPARAM>(&texts));
+  line(L"browser-text " + texts);
   if (!selectInBrowser(browser, folder)) return false;
   Sleep(500);
   PostMessageW(browser, WM_COMMAND, IDOK, 0);
@@ -412,14 +430,19 @@ int wmain(int argc, wchar_t** argv) {
   if (!output) return 2;
   std::wstring action = argv[2];
   if (action == L"message") {
-    HWND box = argc > 3 ? waitForDialog(argv[3]) : nullptr;
-    if (!box) {
-      line(L"no-dialog");
-      return 1;
+    // COUNT boxes, one after the other: the next is looked for once the last has gone.
+    int count = argc > 4 ? _wtoi(argv[4]) : 1;
+    for (int shown = 0; shown < count; ++shown) {
+      HWND box = argc > 3 ? waitForDialog(argv[3]) : nullptr;
+      if (!box) {
+        line(L"no-dialog");
+        return 1;
+      }
+      Sleep(200);
+      recordBox(box);
+      PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+      for (int i = 0; i < 300 && IsWindow(box); ++i) Sleep(100);
     }
-    Sleep(200);
-    recordBox(box);
-    PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     std::fclose(output);
     return 0;
   }

@@ -13,6 +13,7 @@
 //   unset NAME      removes a variable from the child's environment (repeatable)
 //   timeout MS      the child is ended with status 0xDEADDEAD after this long (default 60000)
 //   repeat N        runs the child N times (default 1), for the start-up benchmark
+//   handles none    the child gets no standard handles, as a program started from the desktop
 //   status FILE     receives the exit status as 8 hex digits and a line feed ("timeout" when
 //                   the child had to be ended); with repeat, one line per run: the status, a
 //                   blank and the wall time from CreateProcessW to the end, in microseconds
@@ -79,6 +80,7 @@ struct Request {
   std::wstring exe, cmd, cwd, status;
   DWORD timeout = 60000;
   unsigned repeat = 1;
+  bool noHandles = false;
 };
 
 bool parseRequest(const std::string& text, Request& request) {
@@ -108,6 +110,8 @@ bool parseRequest(const std::string& text, Request& request) {
       size_t equals = value.find(L'=', 1);
       if (equals == std::wstring::npos) return false;
       SetEnvironmentVariableW(value.substr(0, equals).c_str(), value.substr(equals + 1).c_str());
+    } else if (key == "handles") {
+      request.noHandles = value == L"none";
     } else if (key == "unset") {
       SetEnvironmentVariableW(value.c_str(), nullptr);
     } else {
@@ -149,14 +153,18 @@ int wmain(int argc, wchar_t** argv) {
   for (unsigned run = 0; run < request.repeat; ++run) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    shareStandardHandles(startup);
+    if (request.noHandles) {
+      startup.dwFlags |= STARTF_USESTDHANDLES;  // all three null
+    } else {
+      shareStandardHandles(startup);
+    }
     PROCESS_INFORMATION process{};
     // CreateProcessW may write into the command line buffer, so it gets a private copy.
     std::vector<wchar_t> commandLine(request.cmd.begin(), request.cmd.end());
     commandLine.push_back(L'\0');
     LARGE_INTEGER begin, end;
     QueryPerformanceCounter(&begin);
-    if (!CreateProcessW(request.exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    if (!CreateProcessW(request.exe.c_str(), commandLine.data(), nullptr, nullptr, !request.noHandles, 0, nullptr,
                         request.cwd.empty() ? nullptr : request.cwd.c_str(), &startup, &process)) {
       return fail("CreateProcessW failed");
     }
