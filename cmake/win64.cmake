@@ -48,6 +48,20 @@ foreach(launcher koru koruw)
 endforeach()
 target_link_options(koruw PRIVATE -mwindows)
 
+# A Windows-side test tool: a static console program (wmain) over the given sources, with the
+# project's headers and warnings, written as `output`.exe.
+function(koru_win_tool target output)
+  cmake_parse_arguments(TOOL "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${target} ${TOOL_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_definitions(${target} PRIVATE UNICODE _UNICODE)
+  # -Os as the launcher: at -O3, GCC 12 warns falsely about the text code (-Wrestrict).
+  target_compile_options(${target} PRIVATE ${KORU_WARNINGS} -fno-strict-aliasing $<$<CONFIG:Release>:-Os>)
+  target_link_options(${target} PRIVATE -static -municode)
+  target_link_libraries(${target} PRIVATE ${TOOL_LIBRARIES})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output})
+endfunction()
+
 # Windows-side helpers used only by the end-to-end tests and the benchmark.
 file(GLOB KORU_WIN_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/win/*.cmake
      ${CMAKE_SOURCE_DIR}/bench/*.cmake)

@@ -1,12 +1,7 @@
 # Windows-side helpers of the end-to-end tests and the start-up benchmark (see tests/e2e/harness.py).
 
 # runner.exe: starts a process with an exact command line and records its full exit status.
-add_executable(koru_e2e_runner ${CMAKE_CURRENT_LIST_DIR}/runner.cpp)
-target_include_directories(koru_e2e_runner PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_compile_definitions(koru_e2e_runner PRIVATE UNICODE _UNICODE)
-target_compile_options(koru_e2e_runner PRIVATE ${KORU_WARNINGS})
-target_link_options(koru_e2e_runner PRIVATE -static -municode)
-set_target_properties(koru_e2e_runner PROPERTIES OUTPUT_NAME runner)
+koru_win_tool(koru_e2e_runner runner SOURCES ${CMAKE_CURRENT_LIST_DIR}/runner.cpp)
 
 # trivial.exe: does nothing, with koru.exe's toolchain, flags and libraries.
 add_executable(koru_trivial ${CMAKE_CURRENT_LIST_DIR}/trivial.cpp)
@@ -31,9 +26,4 @@ koru_stand_in_jvm(koru_stand_in_jvm_without_default_args jvm_without_default_arg
                   KORU_STAND_IN_WITHOUT_DEFAULT_ARGS)
 
 # companion.exe: a paired product that records its command line and ends with a chosen code.
-add_executable(koru_e2e_companion ${CMAKE_CURRENT_LIST_DIR}/companion.cpp)
-target_include_directories(koru_e2e_companion PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_compile_definitions(koru_e2e_companion PRIVATE UNICODE _UNICODE)
-target_compile_options(koru_e2e_companion PRIVATE ${KORU_WARNINGS})
-target_link_options(koru_e2e_companion PRIVATE -static -municode)
-set_target_properties(koru_e2e_companion PROPERTIES OUTPUT_NAME companion)
+koru_win_tool(koru_e2e_companion companion SOURCES ${CMAKE_CURRENT_LIST_DIR}/companion.cpp)
