@@ -41,13 +41,10 @@ bool kindOfName(const ModernTree& tree, TextView name, bool& isJdk) {
 // folder, wherever the launcher was started.
 bool isFullPath(TextView folder) { return isAbsolutePath(folder) || startsWith(folder, u"\\"); }
 
-bool selectFrom(const LaunchSettings& settings, CandidateList& list, Text& javaHome,
-                bool& handOver) {
+bool selectFrom(const LaunchSettings& settings, CandidateList& list, JavaHomeCandidate& selected) {
   if (list.empty()) return false;
   rankCandidates(settings, list);
-  const JavaHomeCandidate& selected = selectCandidate(settings, list);
-  javaHome = selected.javaHome;
-  handOver = selected.handsOver;
+  selected = selectCandidate(settings, list);
   return true;
 }
 
@@ -85,7 +82,7 @@ bool searchesModernRuntimes(const LaunchSettings& settings) {
          (kindSearched(settings, true) || kindSearched(settings, false));
 }
 
-bool searchModernRuntimes(const LaunchSettings& settings, Text& javaHome, bool& handOver) {
+bool searchModernRuntimes(const LaunchSettings& settings, JavaHomeCandidate& selected) {
   if (!searchesModernRuntimes(settings)) return false;
   const RegistryRoot roots[] = {RegistryRoot::localMachine, RegistryRoot::currentUser};
   // The 32-bit view is looked at only when no runtime of the 64-bit view qualifies, and only
@@ -98,12 +95,12 @@ bool searchModernRuntimes(const LaunchSettings& settings, Text& javaHome, bool& 
         scanModernTree(settings, tree, root, use32BitView, list);
       }
     }
-    if (selectFrom(settings, list, javaHome, handOver)) return true;
+    if (selectFrom(settings, list, selected)) return true;
   }
   CandidateList list;
   JavaHomeCandidate candidate;
   if (javaHomeCandidate(settings, candidate)) list.push_back(std::move(candidate));
-  return selectFrom(settings, list, javaHome, handOver);
+  return selectFrom(settings, list, selected);
 }
 
 void scanModernTree(const LaunchSettings& settings, const ModernTree& tree, RegistryRoot root,

@@ -36,9 +36,9 @@ extern const ModernTree kModernTrees[21];
 bool searchesModernRuntimes(const LaunchSettings& settings);
 
 /// The 64-bit view of both roots; then, with a paired product, the 32-bit view; then JAVA_HOME.
-/// Answers whether a runtime was selected, with its Java home and whether the paired product
-/// runs it (found in the 32-bit view, or its library is a 32-bit image).
-bool searchModernRuntimes(const LaunchSettings& settings, Text& javaHome, bool& handOver);
+/// Answers whether a runtime was selected, in `selected`; the paired product runs it when it was
+/// found in the 32-bit view or its library is a 32-bit image.
+bool searchModernRuntimes(const LaunchSettings& settings, JavaHomeCandidate& selected);
 
 /// Appends to `list` the runtimes of `tree` below `root` in one view that qualify.
 void scanModernTree(const LaunchSettings& settings, const ModernTree& tree, RegistryRoot root,

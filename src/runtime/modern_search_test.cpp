@@ -95,9 +95,11 @@ class ModernSearch : public ::testing::Test {
   // The folder (below the scratch root, without its trailing backslash) of what the search
   // selects, with the hand-over mark; empty when it selects nothing.
   Text search(const SearchSubject& launcher, bool& handOver) {
-    Text home;
+    JavaHomeCandidate selected;
     handOver = false;
-    if (!searchModernRuntimes(launcher, home, handOver)) return Text();
+    if (!searchModernRuntimes(launcher, selected)) return Text();
+    handOver = selected.handsOver;
+    const Text& home = selected.javaHome;
     EXPECT_TRUE(startsWith(home, tree.root())) << toUtf8(home);
     EXPECT_TRUE(endsWith(home, u"\\"));
     return home.substr(tree.root().size(), home.size() - tree.root().size() - 1);

@@ -48,7 +48,7 @@ bool isWithinLimits(const LaunchSettings& settings, const JreVersion& version) {
 }
 
 bool searchRegistryRuntimes(const LaunchSettings& settings, ChosenRuntime& chosen, bool use32BitView,
-                            Text& javaHome) {
+                            JavaHomeCandidate& selected) {
   // Only a paired product can host a 32-bit runtime.
   if (use32BitView && settings.pairProduct.empty()) return false;
   CandidateList list;
@@ -57,7 +57,7 @@ bool searchRegistryRuntimes(const LaunchSettings& settings, ChosenRuntime& chose
   }
   if (list.empty()) return false;
   rankCandidates(settings, list);
-  javaHome = selectCandidate(settings, list).javaHome;
+  selected = selectCandidate(settings, list);
   if (use32BitView) chosen.handOverToPairedProduct = true;
   return true;
 }

@@ -38,9 +38,9 @@ extern const RegistryTree kRegistryTrees[5];
 
 /// One registry pass in the native or the 32-bit view. The 32-bit pass runs only with a paired
 /// product, and a runtime it selects sets `chosen.handOverToPairedProduct`. Answers whether a runtime
-/// was selected, with its Java home in `javaHome`.
+/// was selected, in `selected`.
 bool searchRegistryRuntimes(const LaunchSettings& settings, ChosenRuntime& chosen, bool use32BitView,
-                            Text& javaHome);
+                            JavaHomeCandidate& selected);
 
 /// Appends to `list` the runtimes of `tree` within the version limits that hold a usable JVM
 /// library, in the order the registry enumerates them.

@@ -216,10 +216,13 @@ TEST_F(RegistrySearch, SelectsByTreesLimitsRankAndPreference) {
     install(c.runtimes);
     SearchSubject launcher;
     readSettings(launcher, c.settings);
-    Text home = u"untouched";
-    EXPECT_EQ(searchRegistryRuntimes(launcher, launcher, false, home), !c.expectedFolder.empty());
-    EXPECT_EQ(home, c.expectedFolder.empty() ? Text(u"untouched")
-                                             : homeOf(c.expectedFolder, c.expectedTree));
+    JavaHomeCandidate selected;
+    selected.javaHome = u"untouched";
+    EXPECT_EQ(searchRegistryRuntimes(launcher, launcher, false, selected),
+              !c.expectedFolder.empty());
+    EXPECT_EQ(selected.javaHome, c.expectedFolder.empty()
+                                     ? Text(u"untouched")
+                                     : homeOf(c.expectedFolder, c.expectedTree));
     EXPECT_FALSE(launcher.handOverToPairedProduct);
   }
 }

@@ -54,6 +54,12 @@ Text readReleaseJavaVersion(TextView home) {
   return releaseJavaVersion(bytes, bytes.size() < kReleaseFilePrefix);
 }
 
+JreVersion releaseVersion(TextView home) {
+  JreVersion version;
+  runtimeVersion(readReleaseJavaVersion(home), version);
+  return version;
+}
+
 bool runtimeVersion(TextView text, JreVersion& version) {
   if (!parseVersion(text, 0, version)) return false;
   // Up to Java 8 the version was 1.<major>; installers of today name 8u392 8.0.392(.build).

@@ -24,6 +24,9 @@ Text releaseJavaVersion(const std::vector<uint8_t>& bytes, bool complete);
 /// missing or names no version.
 Text readReleaseJavaVersion(TextView home);
 
+/// The version home + "release" names, in the four parts; 0.0.0.0 when it names none.
+JreVersion releaseVersion(TextView home);
+
 /// A runtime's version text in the launcher's four parts: 17.0.2 is 17.0.2.0, 21-ea is 21, and
 /// the Java 8 era's numbering is kept, so that 1.8.0_392, 8.0.392.8 and zulu-8 compare as
 /// 1.8.0.392, 1.8.0.392 and 1.8. False, with 0.0.0.0, when the text holds no version.

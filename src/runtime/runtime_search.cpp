@@ -6,6 +6,7 @@
 #include "runtime/jre_not_found.h"
 #include "runtime/modern_search.h"
 #include "runtime/registry_search.h"
+#include "runtime/runtime_release.h"
 #include "settings/launcher_settings.h"
 #include "settings/settings_paths.h"
 #include "support/messages.h"
@@ -53,45 +54,41 @@ void storeChosenJrePath(const LaunchSettings& settings, TextView folder) {
 }
 
 bool locateJavaRuntime(const LaunchSettings& settings, ChosenRuntime& chosen) {
-  chosen.jvmLibraryPath.clear();
-  chosen.handOverToPairedProduct = false;
+  chosen = ChosenRuntime();
   // Which VM a home offered does not matter to the search itself.
   bool server = false;
+  // Takes the library `home` offers; the version is the search's own where it knows one.
+  auto take = [&](TextView home, const JreVersion& version) {
+    chosen.jvmLibraryPath = findJvmLibrary(home, settings.jvmType, server);
+    if (chosen.jvmLibraryPath.empty()) return false;
+    chosen.javaHome = Text(home);
+    chosen.version = version == JreVersion() ? releaseVersion(home) : version;
+    return true;
+  };
 
   // "JRE Path" names the Java home itself; a relative one stays relative to the current folder.
-  if (!settings.jrePath.empty()) {
-    chosen.jvmLibraryPath = findJvmLibrary(withTrailingBackslash(settings.jrePath), settings.jvmType, server);
-    if (!chosen.jvmLibraryPath.empty()) {
-      settleHandOver(settings, chosen);
-      return true;
-    }
+  if (!settings.jrePath.empty() && take(withTrailingBackslash(settings.jrePath), JreVersion())) {
+    settleHandOver(settings, chosen);
+    return true;
   }
 
   // A runtime shipped beside the executable is always hosted in this process.
   Text privateHome = findPrivateJavaHome();
-  if (!privateHome.empty()) {
-    chosen.jvmLibraryPath = findJvmLibrary(privateHome, settings.jvmType, server);
-    if (!chosen.jvmLibraryPath.empty()) return true;
-  }
+  if (!privateHome.empty() && take(privateHome, JreVersion())) return true;
 
   // The installed runtimes: the native registry view first, then, for a paired product, the
   // 32-bit view, whose runtime the paired product runs (the pass sets the hand-over mark).
-  Text registryHome;
-  if (searchRegistryRuntimes(settings, chosen, false, registryHome) ||
-      searchRegistryRuntimes(settings, chosen, true, registryHome)) {
-    chosen.jvmLibraryPath = findJvmLibrary(registryHome, settings.jvmType, server);
-    if (!chosen.jvmLibraryPath.empty()) return true;
+  JavaHomeCandidate selected;
+  if (searchRegistryRuntimes(settings, chosen, false, selected) ||
+      searchRegistryRuntimes(settings, chosen, true, selected)) {
+    if (take(selected.javaHome, selected.version)) return true;
   }
 
   // Only when those trees hold nothing acceptable: the runtimes that today's installers
   // register, then JAVA_HOME.
-  bool modernHandOver = false;
-  if (searchModernRuntimes(settings, registryHome, modernHandOver)) {
-    chosen.jvmLibraryPath = findJvmLibrary(registryHome, settings.jvmType, server);
-    if (!chosen.jvmLibraryPath.empty()) {
-      chosen.handOverToPairedProduct = modernHandOver;
-      return true;
-    }
+  if (searchModernRuntimes(settings, selected) && take(selected.javaHome, selected.version)) {
+    chosen.handOverToPairedProduct = selected.handsOver;
+    return true;
   }
 
   // Nothing found: the user may pick an installed runtime. Cancel ends the search without a
@@ -107,6 +104,8 @@ bool locateJavaRuntime(const LaunchSettings& settings, ChosenRuntime& chosen) {
   // The hand-over test also clears a mark the 32-bit registry pass left for a runtime whose
   // home offered no library.
   chosen.jvmLibraryPath = picked.jvmLibraryPath;
+  chosen.javaHome = picked.folder;
+  chosen.version = releaseVersion(picked.folder);
   settleHandOver(settings, chosen);
   storeChosenJrePath(settings, picked.folder);
   return true;

@@ -239,6 +239,97 @@ TEST_F(RuntimeSearch, ModernRuntimesOnlyAfterTheJava8EraTrees) {
   seam::clearRegistry();
 }
 
+// Whatever source yields the runtime, the launch learns its Java home and version: the version
+// the registry key names, else the one in the home's release file, else none.
+TEST_F(RuntimeSearch, TheChosenRuntimeCarriesItsHomeAndVersion) {
+  struct Key {
+    TextView path;
+    TextView value;
+    TextView folder;
+  };
+  struct Case {
+    const char* name;
+    std::vector<TextView> files;
+    std::vector<std::pair<TextView, std::string>> releases;  // home, JAVA_VERSION
+    TextView jrePath;
+    std::vector<Key> keys;
+    TextView javaHomeVariable;
+    TextView expectedHome;
+    JreVersion expectedVersion;
+  };
+  const Case cases[] = {
+      {"JRE Path with a release file",
+       {u"myjre\\bin\\client\\jvm.dll"}, {{u"myjre\\", "17.0.2"}}, u"myjre", {}, u"",
+       u"myjre\\", {{17, 0, 2, 0}}},
+      {"JRE Path without one",
+       {u"myjre\\bin\\client\\jvm.dll"}, {}, u"myjre\\", {}, u"", u"myjre\\", {}},
+      {"the private folder's jre64",
+       {u"app\\jre64\\bin\\java.dll", u"app\\jre64\\bin\\server\\jvm.dll"},
+       {{u"app\\jre64\\", "1.8.0_392"}}, u"", {}, u"", u"app\\jre64\\", {{1, 8, 0, 392}}},
+      {"a Java 8 era key: its name, not the release file",
+       {u"jre8\\bin\\client\\jvm.dll"}, {{u"jre8\\", "1.8.0_999"}}, u"",
+       {{u"Software\\JavaSoft\\Java Runtime Environment\\1.8.0_301", u"JavaHome", u"jre8"}}, u"",
+       u"jre8\\", {{1, 8, 0, 301}}},
+      {"a JDK key: the home is its jre folder",
+       {u"jdk6\\jre\\bin\\client\\jvm.dll"}, {}, u"",
+       {{u"Software\\JavaSoft\\Java Development Kit\\1.6.0_45", u"JavaHome", u"jdk6"}}, u"",
+       u"jdk6\\jre\\", {{1, 6, 0, 45}}},
+      {"a key name without a number: the release file",
+       {u"rt\\bin\\client\\jvm.dll"}, {{u"rt\\", "1.7.0_80"}}, u"",
+       {{u"Software\\JavaSoft\\Java Runtime Environment\\current", u"JavaHome", u"rt"}}, u"",
+       u"rt\\", {{1, 7, 0, 80}}},
+      {"today's key: the release file before the key's name",
+       {u"jdk21\\bin\\server\\jvm.dll"}, {{u"jdk21\\", "21.0.2"}}, u"",
+       {{u"Software\\Eclipse Adoptium\\JDK\\21.0.1.12\\hotspot\\MSI", u"Path", u"jdk21"}}, u"",
+       u"jdk21\\", {{21, 0, 2, 0}}},
+      {"JAVA_HOME: the folder's name",
+       {u"jdk-11.0.9\\bin\\server\\jvm.dll"}, {}, u"", {}, u"jdk-11.0.9", u"jdk-11.0.9\\",
+       {{11, 0, 9, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder caseTree;
+    ASSERT_TRUE(caseTree.ok());
+    seam::setModulePath(caseTree.root() + u"app\\koru.exe");
+    caseTree.makeFolder(u"app");
+    seam::clearRegistry();
+    for (TextView file : c.files) {
+      caseTree.write(file, endsWith(file, u"jvm.dll") ? peImage(kMachineX64) : std::vector<uint8_t>{});
+    }
+    for (const auto& [home, version] : c.releases) {
+      caseTree.write(Text(home) + u"release", "JAVA_VERSION=\"" + version + "\"\n");
+    }
+    for (const Key& key : c.keys) {
+      seam::addRegistryKey(RegistryRoot::localMachine, key.path, false, key.value,
+                           caseTree.path(key.folder) + u'\0');
+    }
+    if (!c.javaHomeVariable.empty()) {
+      ASSERT_TRUE(setEnvironmentVariable(u"JAVA_HOME", caseTree.path(c.javaHomeVariable)));
+    }
+
+    SearchSubject launcher;
+    if (!c.jrePath.empty()) launcher.jrePath = caseTree.path(c.jrePath);
+    launcher.javaHome = u"left over";
+    launcher.version = JreVersion::all(9);
+    EXPECT_TRUE(launcher.locateJavaRuntime());
+    EXPECT_EQ(launcher.javaHome, caseTree.path(c.expectedHome));
+    EXPECT_TRUE(startsWith(launcher.jvmLibraryPath, launcher.javaHome));
+    EXPECT_EQ(formatVersion(launcher.version), formatVersion(c.expectedVersion));
+    unsetenv("JAVA_HOME");
+  }
+  seam::clearRegistry();
+
+  // Nothing found: nothing is left over from before.
+  SearchSubject launcher;
+  launcher.javaHome = u"left over";
+  launcher.version = JreVersion::all(9);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(launcher.locateJavaRuntime());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(launcher.javaHome, u"");
+  EXPECT_EQ(launcher.version, JreVersion());
+}
+
 // Where no dialog can be shown (the native build has none; a service never shows one), the
 // launch still fails, but the console says what is missing and where to get it.
 TEST_F(RuntimeSearch, WithoutADialogTheConsoleNamesTheRuntimeAndTheAddress) {

@@ -56,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   for (bool use32BitView : {false, true}) {
-    Text javaHome;
-    if (searchRegistryRuntimes(launcher, launcher, use32BitView, javaHome)) {
+    JavaHomeCandidate selected;
+    if (searchRegistryRuntimes(launcher, launcher, use32BitView, selected)) {
+      const Text& javaHome = selected.javaHome;
       KORU_FUZZ_CHECK(!javaHome.empty() && javaHome.back() == u'\\');
       KORU_FUZZ_CHECK(javaHome.find(u'\0') == Text::npos);
     }
