@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "settings/section_header.h"
 
 namespace koru {
 
@@ -15,15 +16,6 @@ const OverlaySection* findSection(const std::vector<OverlaySection>& sections, T
     if (section.name == name) return &section;
   }
   return nullptr;
-}
-
-// A section header: the first unit above a blank is "[" and the last one is a "]" after it.
-bool isSectionHeader(TextView line) {
-  size_t first = 0;
-  while (first < line.size() && line[first] <= kBlank) ++first;
-  size_t last = line.size();
-  while (last > first && line[last - 1] <= kBlank) --last;
-  return last - first >= 2 && line[first] == u'[' && line[last - 1] == u']';
 }
 
 }  // namespace
@@ -99,10 +91,9 @@ void SettingsOverlay::parseSettingsText(TextView text) {
   OverlaySection* current = nullptr;
   for (const Text& line : lines) {
     if (line.empty()) continue;
-    if (isSectionHeader(line)) {
-      size_t open = line.find(u'[');
-      size_t close = line.rfind(u']');
-      sections_.push_back(OverlaySection{line.substr(open + 1, close - open - 1), {}});
+    Text sectionName;
+    if (readSectionHeader(line, sectionName)) {
+      sections_.push_back(OverlaySection{std::move(sectionName), {}});
       current = &sections_.back();
       continue;
     }

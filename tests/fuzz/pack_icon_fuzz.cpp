@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "fuzz_input.h"
-#include "icon_file.h"
-#include "resources.h"
+#include "icon/icon_file.h"
+#include "pe/resources.h"
 
 using namespace koru;
 using namespace koru::pack;

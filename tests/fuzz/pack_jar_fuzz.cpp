@@ -1,7 +1,7 @@
 // koru-pack's jar argument: a file of any content checked to be an archive that can follow an
 // executable as it is.
 #include "fuzz_input.h"
-#include "jar_check.h"
+#include "jar/jar_check.h"
 
 using namespace koru::pack;
 

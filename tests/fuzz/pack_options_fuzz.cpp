@@ -1,8 +1,8 @@
 // koru-pack's command line, the four-part versions it takes and the manifest level it sets.
 #include "fuzz_input.h"
-#include "manifest.h"
-#include "pack_command.h"
-#include "version_info.h"
+#include "pe/execution_level.h"
+#include "command/pack_command.h"
+#include "version/version_info.h"
 
 using namespace koru::pack;
 

@@ -1,7 +1,7 @@
 // koru-pack reads the launcher image it carries; a damaged or foreign image must be refused,
 // and an accepted one rebuilt into an image that reads back with the same resources.
 #include "fuzz_input.h"
-#include "pe_image.h"
+#include "pe/pe_image.h"
 
 using namespace koru::pack;
 

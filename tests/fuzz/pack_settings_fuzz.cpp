@@ -2,7 +2,7 @@
 // into the built-in settings text, which the launcher then reads with the packer's entries winning.
 #include "fuzz_input.h"
 #include "settings/settings_store.h"
-#include "settings_text.h"
+#include "settings_text/settings_text.h"
 
 using namespace koru;
 using namespace koru::pack;

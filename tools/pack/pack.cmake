@@ -1,4 +1,5 @@
-# koru-pack, the packer: a portable core (tools/pack), its unit tests in the native build, and
+# koru-pack, the packer: a portable core (tools/pack, a folder per file format and command/ for
+# the command line), its unit tests in the native build, and
 # the executable, which carries koru.exe and koruw.exe inside itself. Three builds make it:
 #   win64        koru-pack.exe, embedding the launchers of the same build;
 #   native       a sanitized koru-pack for the tests, embedding those of KORU_WIN64_DIR;
@@ -6,7 +7,7 @@
 set(KORU_WIN64_DIR "${CMAKE_SOURCE_DIR}/build/win64" CACHE PATH
     "Win64 build folder that holds koru.exe and the end-to-end helpers")
 set(pack_dir ${CMAKE_CURRENT_LIST_DIR})
-file(GLOB pack_sources CONFIGURE_DEPENDS ${pack_dir}/*.cpp)
+file(GLOB_RECURSE pack_sources CONFIGURE_DEPENDS ${pack_dir}/*.cpp)
 set(pack_tests ${pack_sources})
 list(FILTER pack_tests INCLUDE REGEX "_test\\.cpp$")
 list(FILTER pack_sources EXCLUDE REGEX "(_test|pack_main|embedded_launchers)\\.cpp$")
@@ -41,11 +42,11 @@ else()
   endif()
 endif()
 
-add_executable(koru_pack ${pack_dir}/pack_main.cpp ${pack_dir}/embedded_launchers.cpp)
+add_executable(koru_pack ${pack_dir}/command/pack_main.cpp ${pack_dir}/command/embedded_launchers.cpp)
 target_link_libraries(koru_pack PRIVATE koru_pack_core)
 target_compile_definitions(koru_pack PRIVATE KORU_PACK_CONSOLE_LAUNCHER="${pack_console}"
                                              KORU_PACK_GUI_LAUNCHER="${pack_gui}")
-set_source_files_properties(${pack_dir}/embedded_launchers.cpp PROPERTIES OBJECT_DEPENDS "${pack_console};${pack_gui}")
+set_source_files_properties(${pack_dir}/command/embedded_launchers.cpp PROPERTIES OBJECT_DEPENDS "${pack_console};${pack_gui}")
 if(pack_launcher_targets)
   add_dependencies(koru_pack ${pack_launcher_targets})
 endif()

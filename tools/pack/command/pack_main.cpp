@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "embedded_launchers.h"
-#include "pack_command.h"
+#include "command/embedded_launchers.h"
+#include "command/pack_command.h"
 #include "support/text.h"
 
 #ifdef _WIN32

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bytes.h"
-#include "resources.h"
+#include "pe/resources.h"
 
 namespace koru::pack {
 
@@ -34,6 +34,11 @@ class PeImage {
     size_t headerAt = 0;  // file offset of its 40-byte header
     uint32_t virtualSize = 0, virtualAddress = 0, rawSize = 0, rawPointer = 0;
   };
+
+  bool readHeaders(size_t& sectionsAt, uint16_t& sectionCount, std::string& error);
+  bool readSectionTable(size_t sectionsAt, uint16_t sectionCount, std::string& error);
+  bool findResourceSection(std::string& error);
+  bool readResources(std::string& error);
 
   Bytes image_;
   ResourceTable resources_;

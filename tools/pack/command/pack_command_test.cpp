@@ -1,4 +1,4 @@
-#include "pack_command.h"
+#include "command/pack_command.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "pe_image.h"
+#include "pe/pe_image.h"
 #include "settings/builtin_settings_resource.h"
-#include "test_image.h"
+#include "pe/test_image.h"
 
 namespace koru::pack {
 namespace {

@@ -1,4 +1,4 @@
-#include "jar_check.h"
+#include "jar/jar_check.h"
 
 namespace koru::pack {
 

@@ -1,4 +1,4 @@
-#include "version_info.h"
+#include "version/version_info.h"
 
 namespace koru::pack {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "bytes.h"
-#include "resources.h"
+#include "pe/resources.h"
 
 namespace koru::pack::test {
 

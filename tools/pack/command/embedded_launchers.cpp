@@ -1,4 +1,4 @@
-#include "embedded_launchers.h"
+#include "command/embedded_launchers.h"
 
 // The build names the two files; the assembler copies them into read-only data.
 #if !defined(KORU_PACK_CONSOLE_LAUNCHER) || !defined(KORU_PACK_GUI_LAUNCHER)

@@ -1,7 +1,7 @@
 // The two launchers koru-pack carries inside itself: koru.exe and koruw.exe of the same build.
 #pragma once
 
-#include "pack_command.h"
+#include "command/pack_command.h"
 
 namespace koru::pack {
 

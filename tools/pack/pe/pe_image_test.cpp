@@ -1,10 +1,10 @@
-#include "pe_image.h"
+#include "pe/pe_image.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "test_image.h"
+#include "pe/test_image.h"
 
 namespace koru::pack {
 namespace {

@@ -1,6 +1,6 @@
-#include "settings_text.h"
+#include "settings_text/settings_text.h"
 
-#include <optional>
+#include "settings/section_header.h"
 
 namespace koru::pack {
 
@@ -9,25 +9,13 @@ namespace {
 // Lines of a text whose line ends are CR LF already.
 TextList lines(TextView text) { return splitAtSeparator(text, u"\r\n"); }
 
-// The name of a section header line, or nothing for any other line: the first unit above the
-// blank is "[", the last one "]", and the name is everything between them, blanks included.
-std::optional<Text> sectionName(TextView line) {
-  size_t first = 0;
-  while (first < line.size() && line[first] <= u' ') ++first;
-  size_t last = line.size();
-  while (last > first && line[last - 1] <= u' ') --last;
-  if (first == last || line[first] != u'[' || line[last - 1] != u']' || last - 1 == first) return std::nullopt;
-  size_t open = line.find(u'['), close = line.rfind(u']');
-  return Text(line.substr(open + 1, close - open - 1));
-}
-
 // Inserts "key=value" as the first entry of the first section called `section`, or adds the
 // section at the end.
 void setWinning(TextList& lineList, TextView section, TextView key, TextView value) {
   Text entry = Text(key) + u"=" + Text(value);
   for (size_t i = 0; i < lineList.size(); ++i) {
-    std::optional<Text> name = sectionName(lineList[i]);
-    if (name && *name == section) {
+    Text name;
+    if (readSectionHeader(lineList[i], name) && name == section) {
       lineList.insert(lineList.begin() + static_cast<std::ptrdiff_t>(i) + 1, entry);
       return;
     }
@@ -38,23 +26,23 @@ void setWinning(TextList& lineList, TextView section, TextView key, TextView val
 
 bool validUtf8(const Bytes& file, size_t from, size_t& badAt) {
   for (size_t i = from; i < file.size();) {
-    uint8_t b = file[i];
-    size_t extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 4;
-    if (extra == 4 || b == 0xC0 || b == 0xC1 || b > 0xF4 || (extra > 0 && i + extra >= file.size())) {
+    uint8_t lead = file[i];
+    size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 4;
+    if (extra == 4 || lead == 0xC0 || lead == 0xC1 || lead > 0xF4 || (extra > 0 && i + extra >= file.size())) {
       badAt = i;
       return false;
     }
-    uint32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1Fu) : extra == 2 ? (b & 0x0Fu) : (b & 0x07u);
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((file[i + k] & 0xC0) != 0x80) {
+    uint32_t codePoint = extra == 0 ? lead : extra == 1 ? (lead & 0x1Fu) : extra == 2 ? (lead & 0x0Fu) : (lead & 0x07u);
+    for (size_t next = 1; next <= extra; ++next) {
+      if ((file[i + next] & 0xC0) != 0x80) {
         badAt = i;
         return false;
       }
-      cp = cp << 6 | (file[i + k] & 0x3Fu);
+      codePoint = codePoint << 6 | (file[i + next] & 0x3Fu);
     }
     // Overlong forms, surrogates and values beyond U+10FFFF.
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if ((extra == 2 && codePoint < 0x800) || (extra == 3 && (codePoint < 0x10000 || codePoint > 0x10FFFF)) ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
       badAt = i;
       return false;
     }

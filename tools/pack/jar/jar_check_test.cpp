@@ -1,8 +1,8 @@
-#include "jar_check.h"
+#include "jar/jar_check.h"
 
 #include <gtest/gtest.h>
 
-#include "test_image.h"
+#include "pe/test_image.h"
 
 namespace koru::pack {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bytes.h"
-#include "resources.h"
+#include "pe/resources.h"
 
 namespace koru::pack {
 

@@ -1,4 +1,4 @@
-#include "manifest.h"
+#include "pe/execution_level.h"
 
 namespace koru::pack {
 

@@ -1,0 +1,21 @@
+// koru-pack's command line: the options of one run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace koru::pack {
+
+struct PackOptions {
+  std::string jar, output, mainClass, settings, icon;
+  std::string fileVersion, productVersion, productName, company, description, copyright;
+  bool gui = false, requireAdmin = false;
+};
+
+enum class CommandKind { pack, help, version };
+
+/// Reads the arguments after the program name. On failure, says why in `error`.
+bool parseCommandLine(const std::vector<std::string>& args, CommandKind& kind, PackOptions& options,
+                      std::string& error);
+
+}  // namespace koru::pack

@@ -1,0 +1,57 @@
+#include "command/pack_command.h"
+
+#include <ostream>
+
+namespace koru::pack {
+
+namespace {
+
+const char kUsage[] =
+    "Usage: koru-pack APP.jar -o App.exe [options]\n"
+    "Makes one Windows executable of a Java application: a Koru launcher, its settings, icon and\n"
+    "version details, and the application's jar appended unchanged.\n"
+    "\n"
+    "  -o FILE                  the executable to write (required)\n"
+    "  --main CLASS             the main class, as \"Main Class\" (over one in --settings)\n"
+    "  --settings FILE          an INI file whose text becomes the built-in settings\n"
+    "  --icon FILE              an .ico file: the executable's icon, in all its sizes\n"
+    "  --file-version A.B.C.D   file version (four numbers of 0 to 65535)\n"
+    "  --product-version A.B.C.D  product version (defaults to the file version)\n"
+    "  --product-name TEXT      product name\n"
+    "  --company TEXT           company name\n"
+    "  --description TEXT       file description\n"
+    "  --copyright TEXT         legal copyright\n"
+    "  --gui                    use the GUI launcher (no console window)\n"
+    "  --require-admin          ask for elevation (requireAdministrator in the manifest)\n"
+    "  --help                   show this help\n"
+    "  --version                show koru-pack's version\n"
+    "\n"
+    "An INI file beside the executable overrides the built-in settings, key by key.\n";
+
+}  // namespace
+
+int runPack(const std::vector<std::string>& args, const Launchers& launchers, std::ostream& out, std::ostream& err) {
+  CommandKind kind;
+  PackOptions options;
+  std::string error;
+  if (!parseCommandLine(args, kind, options, error)) {
+    err << "koru-pack: " << error << "\n";
+    return 2;
+  }
+  if (kind == CommandKind::help) {
+    out << kUsage;
+    return 0;
+  }
+  if (kind == CommandKind::version) {
+    out << "koru-pack " << kPackVersion << "\n";
+    return 0;
+  }
+  Bytes package;
+  if (!buildPackage(options, launchers, package, error) || !writeFileWhole(options.output, package, error)) {
+    err << "koru-pack: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace koru::pack
