@@ -48,8 +48,15 @@ foreach(launcher koru koruw)
 endforeach()
 target_link_options(koruw PRIVATE -mwindows)
 
+# The files and text helpers that the Windows-side test tools share (tests/e2e/win/tool_support.h).
+add_library(koru_win_tool_support STATIC ${CMAKE_SOURCE_DIR}/tests/e2e/win/tool_support.cpp)
+target_include_directories(koru_win_tool_support PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(koru_win_tool_support PUBLIC UNICODE _UNICODE)
+target_compile_options(koru_win_tool_support PRIVATE ${KORU_WARNINGS} -fno-strict-aliasing
+                       $<$<CONFIG:Release>:-Os>)
+
 # A Windows-side test tool: a static console program (wmain) over the given sources, with the
-# project's headers and warnings, written as `output`.exe.
+# project's headers and warnings and the shared helpers, written as `output`.exe.
 function(koru_win_tool target output)
   cmake_parse_arguments(TOOL "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${target} ${TOOL_SOURCES})
@@ -58,7 +65,7 @@ function(koru_win_tool target output)
   # -Os as the launcher: at -O3, GCC 12 warns falsely about the text code (-Wrestrict).
   target_compile_options(${target} PRIVATE ${KORU_WARNINGS} -fno-strict-aliasing $<$<CONFIG:Release>:-Os>)
   target_link_options(${target} PRIVATE -static -municode)
-  target_link_libraries(${target} PRIVATE ${TOOL_LIBRARIES})
+  target_link_libraries(${target} PRIVATE koru_win_tool_support ${TOOL_LIBRARIES})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output})
 endfunction()
 

@@ -1,9 +1,9 @@
 #include "jvm/jvm_host.h"
 
-#include <cstdarg>
 #include <vector>
 
 #include "jvm/exception_text.h"
+#include "jvm/jdk1_1_init_args.h"
 #include "jvm/jni_util.h"
 #include "jvm/jvm_exit_listener.h"
 #include "jvm/redirect.h"
@@ -16,29 +16,6 @@ namespace koru {
 JvmSession* currentJvmSession = nullptr;
 
 namespace {
-
-// The JDK 1.1 initialization arguments; current headers no longer declare them, but every JVM
-// still fills javaStackSize in them when asked for version 1.1 defaults.
-struct JDK1_1InitArgs {
-  jint version;
-  char** properties;
-  jint checkSource;
-  jint nativeStackSize;
-  jint javaStackSize;
-  jint minHeapSize;
-  jint maxHeapSize;
-  jint verifyMode;
-  char* classpath;
-  jint(JNICALL* vfprintf)(void* stream, const char* format, va_list arguments);
-  void(JNICALL* exit)(jint code);
-  void(JNICALL* abort)();
-  jint enableClassGC;
-  jint enableVerboseGC;
-  jint disableAsyncGC;
-  jint verbose;
-  jboolean debugging;
-  jint debugPort;
-};
 
 // The reason line of a failed JNI_CreateJavaVM; empty for a result outside the known ones.
 Text creationFailureReason(jint result) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/native_seam.h"
@@ -30,6 +31,33 @@ class ParentFolders : public ::testing::Test {
 
   ScratchFolder scratch_{"redirect"};
   const Text base_ = scratch_.folder();
+};
+
+// Makes a folder the process's working folder while the object lives, and the one before again
+// on every way out of the test, a failed assertion's early return included: the process never
+// stays inside the scratch folder that is removed after the test.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const Text& folder) {
+    char* current = getcwd(nullptr, 0);
+    if (current == nullptr) return;
+    previous_ = current;
+    std::free(current);
+    entered_ = chdir(seam::nativePath(folder).c_str()) == 0;
+  }
+  ~WorkingFolder() {
+    if (entered_) {
+      EXPECT_EQ(chdir(previous_.c_str()), 0) << previous_;
+    }
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+  bool entered() const { return entered_; }
+
+ private:
+  std::string previous_;
+  bool entered_ = false;
 };
 
 // A folder name that no file system accepts, so that creating it fails.
@@ -72,9 +100,8 @@ TEST_F(ParentFolders, FailureRemovesOnlyFoldersThisCallCreated) {
 }
 
 TEST_F(ParentFolders, RelativePathNeverCreatesItsFirstFolder) {
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(seam::nativePath(scratch_.root()).c_str()), 0);
+  WorkingFolder inScratch(scratch_.root());
+  ASSERT_TRUE(inScratch.entered());
 
   // logs counts as the root: it is not created, so logs\sub cannot be either.
   EXPECT_NE(createParentFolders(u"logs\\sub\\out.log"), 0u);
@@ -86,15 +113,12 @@ TEST_F(ParentFolders, RelativePathNeverCreatesItsFirstFolder) {
   ASSERT_EQ(::mkdir("logs", 0755), 0);
   EXPECT_EQ(createParentFolders(u"logs\\sub\\deep\\out.log"), 0u);
   EXPECT_TRUE(isFolder(base_ + u"\\logs\\sub\\deep"));
-
-  ASSERT_EQ(chdir(previous), 0);
 }
 
 TEST_F(ParentFolders, AbsolutePathExistsOnlyForAbsolutePathsFound) {
   scratch_.write(u"present.txt", "x");
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(seam::nativePath(scratch_.root()).c_str()), 0);
+  WorkingFolder inScratch(scratch_.root());
+  ASSERT_TRUE(inScratch.entered());
 
   struct Case {
     Text path;
@@ -112,7 +136,6 @@ TEST_F(ParentFolders, AbsolutePathExistsOnlyForAbsolutePathsFound) {
     SCOPED_TRACE(toUtf8(c.path));
     EXPECT_EQ(absolutePathExists(c.path), c.exists);
   }
-  ASSERT_EQ(chdir(previous), 0);
 }
 
 }  // namespace

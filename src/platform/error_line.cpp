@@ -18,14 +18,21 @@ void reportError(TextView message) {
   std::fflush(stdout);
   // The GUI launcher has no console in which anyone would see the line (it still goes to any
   // standard output its starter gave it), so it also shows the message in a box, titled with
-  // the executable's name. A box has no use for the line ends that end some messages.
+  // the executable's name. Where no box can be seen (the console launcher, a service) the line
+  // is the whole report.
+  if (!errorBoxCanBeSeen(errorBoxContext())) return;
   Text path;
   uint32_t error = 0;
   Text title = queryModulePath(path, error) ? afterLastBackslash(path) : Text();
+  // A box has no use for the line ends that end some messages.
   TextView shown = message;
   while (!shown.empty() && shown.back() == u'\n') shown.remove_suffix(1);
-  // Where no box can be shown (the console launcher, a service) the line is the whole report.
   static_cast<void>(showErrorBox(title, shown));
+}
+
+bool errorBoxCanBeSeen(const ErrorBoxContext& context) {
+  return context.subsystem == kGuiSubsystem && context.session.value_or(0) != 0 &&
+         (context.stationFlags.value_or(0) & kVisibleStation) != 0;
 }
 
 void reportFormattedError(TextView format, std::initializer_list<FormatArgument> arguments) {

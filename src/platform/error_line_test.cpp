@@ -19,16 +19,48 @@ TEST(ReportError, WritesOneLineWithATrailingBlank) {
             "Error:  \n");
 }
 
+const ErrorBoxContext kGuiLauncherSeen{kGuiSubsystem, 1, kVisibleStation};
+
 class ErrorBoxes : public ::testing::Test {
  protected:
+  void SetUp() override { seam::setErrorBoxContext(kGuiLauncherSeen); }
   void TearDown() override {
-    seam::setGuiLauncher(false);
+    seam::setErrorBoxContext(seam::kConsoleLauncherContext);
     seam::setModulePath(u"\\opt\\koru\\koru.exe");
   }
 };
 
+TEST_F(ErrorBoxes, OnlyTheGuiLauncherShowsOneAndOnlyWhereAUserCanSeeIt) {
+  struct Case {
+    const char* what;
+    ErrorBoxContext context;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"GUI launcher, user's session, visible station", kGuiLauncherSeen, true},
+      {"any session but 0", {kGuiSubsystem, 7, kVisibleStation}, true},
+      {"other station flags beside the visible one", {kGuiSubsystem, 1, 0xFFFFFFFFu}, true},
+      {"console launcher", seam::kConsoleLauncherContext, false},
+      {"subsystem not read", {0, 1, kVisibleStation}, false},
+      {"session 0, where services run", {kGuiSubsystem, 0, kVisibleStation}, false},
+      {"session not read", {kGuiSubsystem, std::nullopt, kVisibleStation}, false},
+      {"station not on a screen", {kGuiSubsystem, 1, 0}, false},
+      {"every station flag but the visible one", {kGuiSubsystem, 1, ~kVisibleStation}, false},
+      {"station flags not read", {kGuiSubsystem, 1, std::nullopt}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(errorBoxCanBeSeen(c.context), c.shown);
+    // The line goes out either way; the box only where the decision says so.
+    seam::setErrorBoxContext(c.context);
+    testing::internal::CaptureStdout();
+    reportError(loadMessage(210));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Main class was not specified in INI file. \n");
+    EXPECT_EQ(seam::errorBoxes().size(), c.shown ? 1u : 0u);
+  }
+}
+
 TEST_F(ErrorBoxes, TheGuiLauncherShowsTheLineInABoxTitledWithItsName) {
-  seam::setGuiLauncher(true);
   seam::setModulePath(u"C:\\Program Files\\My App\\MyApp.exe");
   testing::internal::CaptureStdout();
   reportError(loadMessage(210));
@@ -49,7 +81,6 @@ TEST_F(ErrorBoxes, TheGuiLauncherShowsTheLineInABoxTitledWithItsName) {
 }
 
 TEST_F(ErrorBoxes, WithoutItsOwnPathTheBoxHasNoTitle) {
-  seam::setGuiLauncher(true);
   seam::setModulePath(u"");
   testing::internal::CaptureStdout();
   reportError(loadMessage(208));
@@ -57,13 +88,6 @@ TEST_F(ErrorBoxes, WithoutItsOwnPathTheBoxHasNoTitle) {
   ASSERT_EQ(seam::errorBoxes().size(), 1u);
   EXPECT_EQ(seam::errorBoxes()[0].title, u"");
   EXPECT_EQ(seam::errorBoxes()[0].message, u"failed to get the module path");
-}
-
-TEST_F(ErrorBoxes, TheConsoleLauncherShowsNone) {
-  testing::internal::CaptureStdout();
-  reportError(loadMessage(210));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Main class was not specified in INI file. \n");
-  EXPECT_TRUE(seam::errorBoxes().empty());
 }
 
 }  // namespace

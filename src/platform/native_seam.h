@@ -49,16 +49,19 @@ void addOwnResource(uint16_t type, uint16_t name, uint16_t language, std::vector
 /// Removes every resource added by addOwnResource.
 void clearOwnResources();
 
-/// Makes the stand-in act as the GUI launcher (showErrorBox records each box and answers true)
-/// or as the console launcher (the default: no box); either way the record starts empty.
-void setGuiLauncher(bool gui);
+/// The console launcher (subsystem 3) in a user's session on a visible window station: what
+/// errorBoxContext answers until setErrorBoxContext.
+inline const ErrorBoxContext kConsoleLauncherContext{3, 1, kVisibleStation};
+
+/// What errorBoxContext answers; the record of boxes starts empty again.
+void setErrorBoxContext(const ErrorBoxContext& context);
 
 struct ErrorBox {
   Text title;
   Text message;
 };
 
-/// The boxes showErrorBox has recorded, in order.
+/// The boxes showErrorBox has recorded (and answered true for), in order.
 const std::vector<ErrorBox>& errorBoxes();
 
 }  // namespace koru::seam

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,9 +110,6 @@ TextList findEntryNames(TextView pattern);
 /// the key is missing.
 Text readProfileString(TextView section, TextView key, TextView path);
 
-/// The names of the file's sections in file order, empty names left out; empty without a file.
-TextList readProfileSectionNames(TextView path);
-
 [[nodiscard]] bool writeProfileString(TextView section, TextView key, TextView value,
                                       TextView path);
 
@@ -171,11 +169,23 @@ TextList registrySubkeyNames(TextView key, bool use32BitView,
 [[nodiscard]] bool ownResourceData(uint16_t type, uint16_t name, uint16_t language,
                                    const uint8_t*& data, size_t& size);
 
-/// Shows an error message in a modal box with an OK button, titled `title`, when the running
-/// executable is the GUI-subsystem launcher and a user can see the box; returns once the box
-/// is closed. False, without a box, for the console launcher, and where no user could see or
-/// close the box (a service, a window station without a desktop on screen): the caller is
-/// never left waiting on an invisible box.
+inline constexpr uint16_t kGuiSubsystem = 2;    // IMAGE_SUBSYSTEM_WINDOWS_GUI
+inline constexpr uint32_t kVisibleStation = 1;  // WSF_VISIBLE
+
+/// What the system says about where the running launcher is, as far as it decides whether an
+/// error box could reach a user (errorBoxCanBeSeen in platform/error_line.h).
+struct ErrorBoxContext {
+  uint16_t subsystem = 0;                // in the executable's own headers (0 when unread)
+  std::optional<uint32_t> session;       // the process's session; empty when it cannot be read
+  std::optional<uint32_t> stationFlags;  // UOI_FLAGS of its window station; empty likewise
+};
+
+/// The context of the running launcher. Session and station are read for the GUI subsystem
+/// alone: for any other the answer is no box anyway, and reading the station loads user32.
+ErrorBoxContext errorBoxContext();
+
+/// Shows an error message in a modal box with an OK button, titled `title`, and returns once
+/// the box is closed; false when no box could be made (no display, no desktop).
 [[nodiscard]] bool showErrorBox(TextView title, TextView message);
 
 }  // namespace koru

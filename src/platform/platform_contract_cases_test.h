@@ -339,18 +339,14 @@ inline std::vector<ContractCase> contractCases() {
        [](R r) { return readProfileString(u"Long", u"q255", plainIni(r)); }, Text(254, u'x')},
       {"profile: 65,535 units in quotes lose one",
        [](R r) { return readProfileString(u"Long", u"q65535", plainIni(r)); }, Text(65534, u'x')},
-      {"profile: section names in file order, duplicates too",
-       [](R r) { return joined(readProfileSectionNames(plainIni(r))); }, u"S|T|s|Long"},
-      {"profile: no section names without a file",
-       [](R r) { return joined(readProfileSectionNames(r + u"profile\\none.ini")); }, u""},
       {"profile: written to a new file, read back",
        [](R r) {
          Text path = r + u"profile\\new.ini";
          bool written = writeProfileString(u"W", u"k", u"v w", path);
-         return shown(written) + u"," + readProfileString(u"W", u"k", path) + u"," +
-                joined(readProfileSectionNames(path));
+         return shown(written) + u"," + readProfileString(u"W", u"k", path);
        },
-       u"true,v w,W"},
+       u"true,v w"},
+      // Were "w" a section of its own after "W", the lookup would still find "1" in the first.
       {"profile: a value written again replaces the first",
        [](R r) {
          Text path = r + u"profile\\again.ini";
@@ -358,9 +354,9 @@ inline std::vector<ContractCase> contractCases() {
                         writeProfileString(u"w", u"K", u"2", path) &&
                         writeProfileString(u"X", u"k", u"3", path);
          return shown(written) + u"," + readProfileString(u"W", u"k", path) + u"," +
-                joined(readProfileSectionNames(path));
+                readProfileString(u"X", u"k", path);
        },
-       u"true,2,W|X"},
+       u"true,2,3"},
       {"profile: a quoted value written reads without its quotes",
        [](R r) {
          Text path = r + u"profile\\quoted.ini";

@@ -296,18 +296,6 @@ Text readProfileString(TextView section, TextView key, TextView path) {
   }
 }
 
-TextList readProfileSectionNames(TextView path) {
-  // As from the Win32 list, where each name ends in a zero: a zero inside a name cuts it.
-  TextList names;
-  for (const IniLine& line : readIni(path)) {
-    if (!line.isHeader) continue;
-    for (Text& piece : splitAtSeparator(line.section, TextView(u"\0", 1))) {
-      if (!piece.empty()) names.push_back(std::move(piece));
-    }
-  }
-  return names;
-}
-
 bool writeProfileString(TextView section, TextView key, TextView value, TextView path) {
   std::vector<IniLine> lines = readIni(path);
   Text out;
@@ -493,7 +481,7 @@ struct OwnResource {
 };
 std::vector<OwnResource> gOwnResources;
 
-bool gGuiLauncher = false;
+ErrorBoxContext gErrorBoxContext = seam::kConsoleLauncherContext;
 std::vector<seam::ErrorBox> gErrorBoxes;
 
 }  // namespace
@@ -505,8 +493,8 @@ void addOwnResource(uint16_t type, uint16_t name, uint16_t language, std::vector
 
 void clearOwnResources() { gOwnResources.clear(); }
 
-void setGuiLauncher(bool gui) {
-  gGuiLauncher = gui;
+void setErrorBoxContext(const ErrorBoxContext& context) {
+  gErrorBoxContext = context;
   gErrorBoxes.clear();
 }
 
@@ -525,8 +513,9 @@ bool ownResourceData(uint16_t type, uint16_t name, uint16_t language, const uint
   return false;
 }
 
+ErrorBoxContext errorBoxContext() { return gErrorBoxContext; }
+
 bool showErrorBox(TextView title, TextView message) {
-  if (!gGuiLauncher) return false;
   gErrorBoxes.push_back(seam::ErrorBox{Text(title), Text(message)});
   return true;
 }

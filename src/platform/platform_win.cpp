@@ -190,15 +190,14 @@ bool readWholeFile(TextView path, std::vector<uint8_t>& bytes) {
 }
 
 namespace {
-// The profile functions signal a cut answer by a count, not by failing: size - 1 for a value,
-// size - 2 for the section-name list. `fill` is asked again with twice the room until the
-// answer fits; the buffer keeps the count's units.
+// The profile functions signal a cut value by a count of size - 1, not by failing. `fill` is
+// asked again with twice the room until the answer fits; the buffer keeps the count's units.
 template <class Fill>
-Text readGrowing(DWORD cutCount, Fill fill) {
+Text readGrowing(Fill fill) {
   for (Text buffer(256, u'\0');; buffer.resize(buffer.size() * 2)) {
     DWORD size = static_cast<DWORD>(buffer.size());
     DWORD count = fill(W(buffer.data()), size);
-    if (count != size - cutCount) {
+    if (count != size - 1) {
       buffer.resize(count);
       return buffer;
     }
@@ -208,29 +207,9 @@ Text readGrowing(DWORD cutCount, Fill fill) {
 
 Text readProfileString(TextView section, TextView key, TextView path) {
   Text sectionName(section), keyName(key), file(path);
-  return readGrowing(1, [&](wchar_t* buffer, DWORD size) {
+  return readGrowing([&](wchar_t* buffer, DWORD size) {
     return GetPrivateProfileStringW(W(sectionName), W(keyName), L"", buffer, size, W(file));
   });
-}
-
-TextList readProfileSectionNames(TextView path) {
-  Text file(path);
-  Text list = readGrowing(2, [&](wchar_t* buffer, DWORD size) {
-    return GetPrivateProfileSectionNamesW(buffer, size, W(file));
-  });
-  // Each name ends in a zero.
-  TextList names;
-  Text name;
-  for (char16_t unit : list) {
-    if (unit != u'\0') {
-      name.push_back(unit);
-    } else if (!name.empty()) {
-      names.push_back(std::move(name));
-      name.clear();
-    }
-  }
-  if (!name.empty()) names.push_back(std::move(name));
-  return names;
 }
 
 bool writeProfileString(TextView section, TextView key, TextView value, TextView path) {
@@ -368,35 +347,27 @@ bool ownResourceData(uint16_t type, uint16_t name, uint16_t language, const uint
   return true;
 }
 
-namespace {
+static_assert(kGuiSubsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI && kVisibleStation == WSF_VISIBLE);
 
-// The subsystem written in the running executable's own headers: koru.exe and koruw.exe are
-// the same code and differ only there.
-bool isGuiLauncher() {
+ErrorBoxContext errorBoxContext() {
+  ErrorBoxContext context;
+  // koru.exe and koruw.exe are the same code and differ only in their headers' subsystem.
   const auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-  return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
-}
-
-// A box blocks its thread until someone closes it. Services run in session 0, which no user
-// sees, and a window station without WSF_VISIBLE (a service's own, a task run while nobody is
-// logged on) never reaches a screen; a box there would wait for ever.
-bool userCanSeeBoxes() {
+  context.subsystem = nt->OptionalHeader.Subsystem;
+  if (context.subsystem != IMAGE_SUBSYSTEM_WINDOWS_GUI) return context;
   DWORD session = 0;
-  if (!ProcessIdToSessionId(GetCurrentProcessId(), &session) || session == 0) return false;
+  if (ProcessIdToSessionId(GetCurrentProcessId(), &session)) context.session = session;
   HWINSTA station = GetProcessWindowStation();  // not to be closed
   USEROBJECTFLAGS flags{};
-  if (!station || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr)) {
-    return false;
+  if (station && GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr)) {
+    context.stationFlags = flags.dwFlags;
   }
-  return (flags.dwFlags & WSF_VISIBLE) != 0;
+  return context;
 }
 
-}  // namespace
-
 bool showErrorBox(TextView title, TextView message) {
-  if (!isGuiLauncher() || !userCanSeeBoxes()) return false;
   Text caption(title);
   Text text(message);
   // A box that cannot be made (no display, no desktop) fails at once with 0.

@@ -62,9 +62,6 @@ TEST_F(ProfileRules, EachStoreReadsTheFileOnceAndTheNextOneSeesAChange) {
   EXPECT_EQ(readSetting(store, u"S", u"k"), u"first");
   IniSettingsStore next(path(u"App.ini"));
   EXPECT_EQ(readSetting(next, u"S", u"k"), u"second");
-  // A write goes to the file, and the store reads the file again.
-  EXPECT_TRUE(store.writeValue(u"S", u"k", u"third"));
-  EXPECT_EQ(readSetting(store, u"S", u"k"), u"third");
 }
 
 }  // namespace

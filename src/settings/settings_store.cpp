@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/platform.h"
 #include "settings/section_header.h"
 
 namespace koru {
@@ -39,15 +38,6 @@ Text IniSettingsStore::fileValue(TextView section, TextView key) {
   }
 }
 
-void IniSettingsStore::listSections(TextList& sections) {
-  sections = readProfileSectionNames(path_);
-}
-
-bool IniSettingsStore::writeValue(TextView section, TextView key, TextView value) {
-  loaded_ = false;
-  return writeProfileString(section, key, value, path_);
-}
-
 void SettingsOverlay::readValue(TextView section, TextView key, Text& value) {
   const OverlaySection* found = findSection(sections_, section);
   if (found == nullptr) return;
@@ -57,28 +47,6 @@ void SettingsOverlay::readValue(TextView section, TextView key, Text& value) {
       return;
     }
   }
-}
-
-void SettingsOverlay::listSections(TextList& sections) {
-  sections.clear();
-  for (const OverlaySection& section : sections_) sections.push_back(section.name);
-}
-
-bool SettingsOverlay::writeValue(TextView section, TextView key, TextView value) {
-  OverlaySection* target = nullptr;
-  for (OverlaySection& existing : sections_) {
-    if (existing.name == section) {
-      target = &existing;
-      break;
-    }
-  }
-  if (target == nullptr) {
-    sections_.push_back(OverlaySection{Text(section), {}});
-    target = &sections_.back();
-  }
-  // An earlier entry of the same key stays first and keeps answering lookups.
-  target->entries.push_back(OverlayEntry{Text(key), Text(value)});
-  return true;
 }
 
 void SettingsOverlay::parseSettingsText(TextView text) {

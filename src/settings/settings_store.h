@@ -12,24 +12,17 @@ class SettingsStore {
   virtual ~SettingsStore() = default;
   /// Reads one value; what an absent value leaves in `value` is the source's own rule.
   virtual void readValue(TextView section, TextView key, Text& value) = 0;
-  /// Replaces `sections` with the section names in source order.
-  virtual void listSections(TextList& sections) = 0;
-  virtual bool writeValue(TextView section, TextView key, TextView value) = 0;
 };
 
 /// One INI file, looked up by the rules of the profile functions (names match without regard to
 /// case). The file is read once, at the first lookup, and answers every later lookup of this
 /// object from memory; a store lives for one settings reader, so the next reader sees the file
-/// as it is then. Section names are listed, and values written, through the profile functions.
+/// as it is then.
 class IniSettingsStore : public SettingsStore {
  public:
   explicit IniSettingsStore(Text path);
   /// The value, or empty for an absent key, section or file; long values are read in full.
   void readValue(TextView section, TextView key, Text& value) override;
-  void listSections(TextList& sections) override;
-  /// Writes through WritePrivateProfileStringW; later lookups read the file again.
-  bool writeValue(TextView section, TextView key, TextView value) override;
-  const Text& path() const { return path_; }
 
   /// The value in the INI file alone, as readValue of this class answers it, also when this
   /// object is part of a LayeredSettings.
@@ -56,9 +49,6 @@ class SettingsOverlay : public SettingsStore {
  public:
   /// Found: `value` becomes the entry's value; not found: `value` is left unchanged.
   void readValue(TextView section, TextView key, Text& value) override;
-  void listSections(TextList& sections) override;
-  /// Appends (key, value) to the first section of that name, or to a new section at the end.
-  bool writeValue(TextView section, TextView key, TextView value) override;
   /// Replaces the table with the content of a settings text (CR LF lines, [section], key=value).
   void parseSettingsText(TextView text);
   const std::vector<OverlaySection>& sections() const { return sections_; }
@@ -68,8 +58,7 @@ class SettingsOverlay : public SettingsStore {
 };
 
 /// Built-in table, then the INI value (which wins and ends the lookup), else the "+" append
-/// section's value added after one blank. listSections and writeValue are those of the base
-/// they are reached through.
+/// section's value added after one blank.
 class LayeredSettings : public IniSettingsStore, public SettingsOverlay {
  public:
   explicit LayeredSettings(Text path);

@@ -45,31 +45,6 @@ TEST_F(IniStore, AbsentAndCaseInsensitiveLookups) {
   EXPECT_EQ(value, u"");
 }
 
-TEST_F(IniStore, ListsEverySectionInFileOrderHoweverLongTheList) {
-  std::string content;
-  TextList expected;
-  for (int i = 0; i < 60; ++i) {
-    std::string name = "Section number " + std::to_string(i);
-    content += "[" + name + "]\nk=v\n";
-    expected.push_back(fromUtf8(name));
-  }
-  writeFile(u"App.ini", content);
-  IniSettingsStore store(path(u"App.ini"));
-  TextList sections = {u"stale"};
-  store.listSections(sections);
-  EXPECT_EQ(sections, expected);
-
-  IniSettingsStore missing(path(u"Missing.ini"));
-  missing.listSections(sections);
-  EXPECT_TRUE(sections.empty());
-}
-
-TEST_F(IniStore, WritesAreReadBack) {
-  IniSettingsStore store(path(u"App.ini"));
-  EXPECT_TRUE(store.writeValue(u"Java Runtime Environment", u"JRE Path", u"C:\\jre"));
-  EXPECT_EQ(readSetting(store, u"Java Runtime Environment", u"JRE Path"), u"C:\\jre");
-}
-
 struct ParseCase {
   const char* what;
   TextView text;
@@ -136,24 +111,6 @@ TEST(SettingsOverlay, LookupsMatchExactlyAndTakeTheFirstMatch) {
   overlay.readValue(u"A", u"K", value);
   overlay.readValue(u"A", u"j", value);
   EXPECT_EQ(value, u"kept");
-
-  TextList sections;
-  overlay.listSections(sections);
-  EXPECT_EQ(sections, (TextList{u"A", u"A", u"B"}));
-}
-
-TEST(SettingsOverlay, WritesAppendAndNeverReplace) {
-  SettingsOverlay overlay;
-  overlay.parseSettingsText(u"[A]\r\nk=1\r\n[A]\r\n[B]");
-  EXPECT_TRUE(overlay.writeValue(u"A", u"k", u"2"));
-  EXPECT_TRUE(overlay.writeValue(u"A", u"j", u"3"));
-  EXPECT_TRUE(overlay.writeValue(u"C", u"k", u"4"));
-  const std::vector<OverlaySection> expected = {{u"A", {{u"k", u"1"}, {u"k", u"2"}, {u"j", u"3"}}},
-                                                {u"A", {}},
-                                                {u"B", {}},
-                                                {u"C", {{u"k", u"4"}}}};
-  EXPECT_EQ(describe(overlay.sections()), describe(expected));
-  EXPECT_EQ(readSetting(overlay, u"A", u"k"), u"1");
 }
 
 using Layered = SettingsTestFolder;
@@ -191,31 +148,6 @@ TEST_F(Layered, BuiltInThenFileThenAppendSection) {
     settings.readValue(u"App", u"k", value);
     EXPECT_EQ(value, c.expected);
   }
-}
-
-TEST_F(Layered, EachBaseReadsLayeredButListsAndWritesItsOwnSource) {
-  writeFile(u"App.ini", "[App+]\nk=B\n[File]\nx=1\n");
-  LayeredSettings settings(path(u"App.ini"));
-  settings.parseSettingsText(u"[App]\r\nk=A");
-
-  IniSettingsStore& ini = settings;
-  SettingsOverlay& overlay = settings;
-  EXPECT_EQ(readSetting(ini, u"App", u"k"), u"A B");
-  EXPECT_EQ(readSetting(overlay, u"App", u"k"), u"A B");
-
-  TextList sections;
-  ini.listSections(sections);
-  EXPECT_EQ(sections, (TextList{u"App+", u"File"}));
-  overlay.listSections(sections);
-  EXPECT_EQ(sections, (TextList{u"App"}));
-
-  EXPECT_TRUE(overlay.writeValue(u"Mem", u"m", u"1"));
-  EXPECT_EQ(readSetting(ini, u"Mem", u"m"), u"1");
-  EXPECT_TRUE(ini.writeValue(u"Disk", u"d", u"2"));
-  EXPECT_EQ(readSetting(settings, u"Disk", u"d"), u"2");
-  IniSettingsStore file(path(u"App.ini"));
-  EXPECT_EQ(readSetting(file, u"Mem", u"m"), u"");
-  EXPECT_EQ(readSetting(file, u"Disk", u"d"), u"2");
 }
 
 }  // namespace

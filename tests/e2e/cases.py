@@ -1026,7 +1026,7 @@ for suffix, code in [("", 7), ("_status_259", 259)]:
     CASES.append(SingleInstanceCase(
         name="single_instance_without_secondary_main" + suffix, ini=SINGLE,
         script=WAITING_MAIN + "main exit %d\n" % code, seconds=[("z", code)], handed=[],
-        release_while_waiting=True, status=code,
+        release_while_waiting=True, waiting_shown_by="detach", status=code,
         order=("main-begin", "attach", "describe", "detach", "main-released")))
 
 # Only the lower-case "yes" switches the mode on: with "Yes" a second start is an ordinary one

@@ -147,6 +147,9 @@ class SingleInstanceCase(Case):
     handed: list = field(default_factory=list)
     # Let the first instance go while each second instance still waits, instead of afterwards.
     release_while_waiting: bool = False
+    # The stand-in event that shows a second instance has come to wait: its own main began (the
+    # mode is off), or the first instance's hand-over thread has detached (no answer to wait for).
+    waiting_shown_by: str = "main-begin"
     # The stand-in event of the first instance after which the second instances start.
     seconds_at: str = "main-begin"
     # The processes that load the stand-in: the first instance alone, unless the mode is off.
@@ -626,9 +629,13 @@ class Harness:
             run.seconds = []
             for index, (arguments, _) in enumerate(case.seconds):
                 tag = "-second%d" % (index + 1)
+                shown_before = events().count(case.waiting_shown_by)
                 second = self.start_runner(run, arguments, tag, case.second_exe)
                 if case.release_while_waiting:
-                    time.sleep(3)
+                    if not self.wait_for(lambda: events().count(case.waiting_shown_by) > shown_before
+                                         or second[0].poll() is not None, 60):
+                        problems.append("no %r for second instance %d within a minute"
+                                        % (case.waiting_shown_by, index + 1))
                     if second[0].poll() is not None:
                         problems.append("second instance %d did not wait for the first one" % (index + 1))
                     release()

@@ -1,5 +1,5 @@
-// An INI file of any content read through the profile functions' native stand-in: values,
-// section lists, the layered lookup with its append sections, and a write.
+// An INI file of any content read through the profile functions' native stand-in: values and
+// the layered lookup with its append sections.
 #include <fstream>
 
 #include "fuzz_input.h"
@@ -23,16 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Text value = readSetting(store, section, key);
   // The value is the text up to its terminating zero.
   KORU_FUZZ_CHECK(value.find(u'\0') == Text::npos);
-  TextList sections;
-  store.listSections(sections);
-  for (const Text& name : sections) KORU_FUZZ_CHECK(!name.empty() && name.find(u'\0') == Text::npos);
 
   LayeredSettings layered(path);
   layered.parseSettingsText(builtIn);
   Text layeredValue = readSetting(layered, section, key);
   // A value in the file wins over everything else.
   if (!value.empty()) KORU_FUZZ_CHECK(layeredValue == value);
-
-  store.writeValue(section, key, u"written");
   return 0;
 }

@@ -1,5 +1,5 @@
 // The built-in settings text a packaged launcher carries: decoded from its resource bytes,
-// parsed into the table, then looked up, listed and added to.
+// parsed into the table, then looked up.
 #include "fuzz_input.h"
 #include "settings/settings_store.h"
 
@@ -31,29 +31,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   KORU_FUZZ_CHECK(overlay.sections().size() + entries <= text.size() / 2 + 1);
 
-  Text value = u"unchanged";
-  overlay.readValue(section, key, value);
-  TextList names;
-  overlay.listSections(names);
-  KORU_FUZZ_CHECK(names.size() == overlay.sections().size());
-
-  // A written value answers the lookup unless an entry of that key came first.
-  Text before;
-  bool existed = false;
+  // A lookup answers the first entry of the key in the first section of the name, and leaves
+  // the value as it was when there is none.
+  Text expected = u"unchanged";
   for (const OverlaySection& found : overlay.sections()) {
     if (found.name != section) continue;
     for (const OverlayEntry& entry : found.entries) {
       if (entry.key == key) {
-        before = entry.value;
-        existed = true;
+        expected = entry.value;
         break;
       }
     }
     break;
   }
-  overlay.writeValue(section, key, u"written");
-  Text after;
-  overlay.readValue(section, key, after);
-  KORU_FUZZ_CHECK(after == (existed ? before : Text(u"written")));
+  Text value = u"unchanged";
+  overlay.readValue(section, key, value);
+  KORU_FUZZ_CHECK(value == expected);
   return 0;
 }

@@ -279,7 +279,9 @@ TEST_F(SharedJvm, InvokeMainReportsFailuresAndAlwaysDetaches) {
        {"java.lang.ExceptionInInitializerError", "broken initializer"}, "No main method"},
       // main ending with an exception still counts as returned; the JVM prints the exception
       // when the thread detaches, so it must still be pending after the stop decision. Only
-      // with "Failure Check" does the launcher render its trace, once, into memory.
+      // with "Failure Check" does the launcher render its trace, once, into memory; the
+      // decision then lets the run carry on (to stop, it would end this process through
+      // System.exit).
       {u"koru/fixture/TraceRecorder", false, true,
        {"koru.fixture.TraceRecorder$Recorded: recorded boom"}, "Error:", 0},
       {u"koru/fixture/TraceRecorder", true, true,
@@ -327,7 +329,6 @@ TEST_F(SharedJvm, ExceptionTextIsWhatPrintStackTracePrints) {
   CapturedOutput output;
   env_->Throw(throwable);
   Text text = exceptionText(throwable, env_);
-  StopDecision decision = stopDecision(throwable, env_);
   LocalRef<jthrowable> pending(env_, env_->ExceptionOccurred());
   env_->ExceptionClear();
   bool same = pending && env_->IsSameObject(pending.get(), throwable);
@@ -336,7 +337,6 @@ TEST_F(SharedJvm, ExceptionTextIsWhatPrintStackTracePrints) {
   EXPECT_EQ(text, expected);
   EXPECT_TRUE(startsWith(text, u"java.lang.IllegalStateException: outer Gr\u00FC\u00DFe \U0001F600"));
   EXPECT_NE(text.find(u"Caused by: java.lang.UnsupportedOperationException: inner"), Text::npos);
-  EXPECT_EQ(decision, StopDecision::carryOn);
   EXPECT_TRUE(same);
   // Rendering prints nothing by itself and makes no JNI call that -Xcheck:jni objects to.
   EXPECT_EQ(printed, "");

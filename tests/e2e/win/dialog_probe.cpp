@@ -44,8 +44,9 @@
 // "text ID TEXT" per control 1, 2, 201, 202, 203, 205 and 206 and "ok-enabled 0|1"; after a
 // browse, "browser-text TEXTS" (the visible texts of the folder browser's static controls,
 // joined by "|"), then "browsed" and the lines of 201 and OK again. "no-dialog" when none appeared,
-// "no-browser" when the folder browser did not. The exit status is 0 when the action was
-// carried out, 1 otherwise.
+// "no-browser" when the folder browser did not, "no-browser-tree" when its tree stayed empty,
+// "browser-stays" when it did not close on OK. Each wait ends after 30 s at most. The exit
+// status is 0 when the action was carried out, 1 otherwise.
 #include "support/win/windows.h"
 
 #include <commctrl.h>
@@ -56,6 +57,8 @@
 #include <string>
 #include <vector>
 
+#include "tool_support.h"
+
 namespace {
 
 // The folder browser's "select this path" message (BFFM_SETSELECTIONW); its text pointer is
@@ -65,11 +68,24 @@ constexpr UINT kSetSelection = WM_USER + 103;
 FILE* output = nullptr;
 
 void line(const std::wstring& text) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(size > 0 ? size : 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
-  std::fprintf(output, "%s\n", narrow.c_str());
+  std::fprintf(output, "%s\n", koru::e2e::toUtf8(text).c_str());
   std::fflush(output);
+}
+
+// Asks `condition` again and again until it holds, for 30 s at most; answers whether it held.
+template <class Condition>
+bool waitUntil(Condition condition) {
+  for (ULONGLONG deadline = GetTickCount64() + 30000;; Sleep(50)) {
+    if (condition()) return true;
+    if (GetTickCount64() > deadline) return false;
+  }
+}
+
+// Waits until the thread of `window` has handled everything that came before and is back in
+// its message loop: a message sent to a window of another thread is handled only there.
+bool waitUntilIdle(HWND window) {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored) != 0;
 }
 
 std::wstring controlText(HWND dialog, int id) {
@@ -87,12 +103,12 @@ void recordOk(HWND dialog) {
 }
 
 HWND waitForDialog(const wchar_t* caption) {
-  for (int i = 0; i < 300; ++i) {
-    HWND dialog = FindWindowW(L"#32770", caption);
-    if (dialog && IsWindowVisible(dialog)) return dialog;
-    Sleep(100);
-  }
-  return nullptr;
+  HWND dialog = nullptr;
+  waitUntil([&] {
+    dialog = FindWindowW(L"#32770", caption);
+    return dialog && IsWindowVisible(dialog);
+  });
+  return dialog && IsWindowVisible(dialog) ? dialog : nullptr;
 }
 
 struct BrowserSearch {
@@ -110,13 +126,23 @@ BOOL CALLBACK findOwned(HWND window, LPARAM parameter) {
 }
 
 HWND waitForBrowser(HWND dialog) {
-  for (int i = 0; i < 200; ++i) {
-    BrowserSearch search = {dialog, nullptr};
+  BrowserSearch search = {dialog, nullptr};
+  waitUntil([&] {
     EnumWindows(findOwned, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
-    Sleep(100);
+    return search.found != nullptr;
+  });
+  return search.found;
+}
+
+// Whether the folder browser's tree holds its items yet (it may fill them after it shows).
+bool browserTreeFilled(HWND browser) {
+  HWND tree = FindWindowExW(browser, nullptr, WC_TREEVIEWW, nullptr);
+  // The new style of the browser puts the tree inside a child window of its own.
+  for (HWND child = FindWindowExW(browser, nullptr, nullptr, nullptr); !tree && child;
+       child = FindWindowExW(browser, child, nullptr, nullptr)) {
+    tree = FindWindowExW(child, nullptr, WC_TREEVIEWW, nullptr);
   }
-  return nullptr;
+  return tree && SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 0;
 }
 
 void recordDialog(HWND dialog) {
@@ -200,17 +226,22 @@ bool browseOne(HWND dialog, const std::wstring& folder) {
     line(L"no-browser");
     return false;
   }
-  // The browser fills its tree after it shows.
-  Sleep(1000);
+  if (!waitUntil([&] { return browserTreeFilled(browser); })) {
+    line(L"no-browser-tree");
+    return false;
+  }
   std::wstring texts;
   EnumChildWindows(browser, gatherStaticText, reinterpret_cast<LPARAM>(&texts));
   line(L"browser-text " + texts);
+  // The selection is made by the time the message that asks for it returns.
   if (!selectInBrowser(browser, folder)) return false;
-  Sleep(500);
   PostMessageW(browser, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(browser); ++i) Sleep(100);
-  // The dialog probes the folder right after the browser closes.
-  Sleep(300);
+  // The dialog probes the folder after the browser has gone, before its thread goes back to its
+  // message loop.
+  if (!waitUntil([&] { return !IsWindow(browser); }) || !waitUntilIdle(dialog)) {
+    line(L"browser-stays");
+    return false;
+  }
   line(L"browsed");
   recordControl(dialog, 201);
   recordOk(dialog);
@@ -441,7 +472,7 @@ int wmain(int argc, wchar_t** argv) {
       Sleep(200);
       recordBox(box);
       PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-      for (int i = 0; i < 300 && IsWindow(box); ++i) Sleep(100);
+      waitUntil([&] { return !IsWindow(box); });
     }
     std::fclose(output);
     return 0;

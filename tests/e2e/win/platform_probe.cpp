@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/platform_contract_cases_test.h"
-#include "support/win/unique.h"
 #include "support/win/wide.h"
+#include "tool_support.h"
 
 namespace koru::contract {
 
@@ -73,13 +73,7 @@ bool writeFixture(const Text& root) {
     }
     Text folder = path.substr(0, path.rfind(u'\\'));
     CreateDirectoryW(koru::W(folder), nullptr);  // already there for the later files
-    koru::UniqueFile handle(CreateFileW(koru::W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    if (!handle || !WriteFile(handle.get(), file.bytes.data(), static_cast<DWORD>(file.bytes.size()),
-                              &written, nullptr)) {
-      return false;
-    }
+    if (!koru::e2e::writeFile(koru::W(path), file.bytes)) return false;
   }
   for (const ContractValue& value : contractRegistry()) {
     HKEY key = nullptr;

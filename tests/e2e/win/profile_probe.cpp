@@ -19,6 +19,7 @@
 #include "settings/settings_store.h"
 #include "support/printable_test.h"
 #include "support/win/wide.h"
+#include "tool_support.h"
 
 namespace {
 
@@ -61,22 +62,13 @@ int wmain(int argc, wchar_t** argv) {
   for (const koru::ProfileCase& c : koru::profileCases()) {
     Text path = folder + u"\\" + koru::ToText(std::to_wstring(++number).c_str()) + u".ini";
     std::vector<uint8_t> bytes = koru::profileCaseBytes(c, [](TextView text) {
-      int length = static_cast<int>(text.size());
-      auto wide = reinterpret_cast<const wchar_t*>(text.data());
-      int count = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
-      std::string narrow(static_cast<size_t>(count), '\0');
-      WideCharToMultiByte(CP_ACP, 0, wide, length, narrow.data(), count, nullptr, nullptr);
-      return narrow;
+      return koru::e2e::toCodePage(CP_ACP, {reinterpret_cast<const wchar_t*>(text.data()), text.size()});
     });
-    HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE, 0,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    if (file == INVALID_HANDLE_VALUE ||
-        !WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+    if (!koru::e2e::writeFile(koru::W(path),
+                              {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
       std::printf("FAIL %s: cannot write %s\n", c.name, printable(path).c_str());
       return 1;
     }
-    CloseHandle(file);
 
     std::string row = std::string(c.name) + " [" + printable(c.section) + "] " + printable(c.key);
     koru::ProfileFile memory = koru::ProfileFile::read(path);

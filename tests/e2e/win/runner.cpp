@@ -25,7 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "tool_support.h"
+
 namespace {
+
+using namespace koru::e2e;
 
 int fail(const char* what) {
   std::fprintf(stderr, "runner: %s (error %lu)\n", what, GetLastError());
@@ -50,30 +54,7 @@ std::wstring decode(const std::string& escaped) {
       bytes += escaped[i];
     }
   }
-  if (bytes.empty()) return std::wstring();
-  int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], length);
-  return wide;
-}
-
-bool readFile(const wchar_t* path, std::string& content) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  char buffer[4096];
-  DWORD count = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &count, nullptr) && count > 0) content.append(buffer, count);
-  CloseHandle(file);
-  return true;
-}
-
-bool writeFile(const std::wstring& path, const std::string& content) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == content.size();
+  return fromUtf8(bytes);
 }
 
 struct Request {
@@ -189,6 +170,6 @@ int wmain(int argc, wchar_t** argv) {
     report += line;
     report += '\n';
   }
-  if (!writeFile(request.status, report)) return fail("cannot write the status file");
+  if (!writeFile(request.status.c_str(), report)) return fail("cannot write the status file");
   return 0;
 }

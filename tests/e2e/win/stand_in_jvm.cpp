@@ -68,28 +68,19 @@
 #include <utility>
 #include <vector>
 
+#include "jvm/jdk1_1_init_args.h"
+#include "tool_support.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Text and files
 
-std::string toUtf8(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                   nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &narrow[0], length, nullptr,
-                      nullptr);
-  return narrow;
-}
-
-std::wstring fromCodePage(UINT codePage, const std::string& narrow) {
-  if (narrow.empty()) return std::wstring();
-  int length = MultiByteToWideChar(codePage, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, 0, narrow.data(), static_cast<int>(narrow.size()), &wide[0], length);
-  return wide;
-}
+using koru::e2e::fromCodePage;
+using koru::e2e::fromUtf8;
+using koru::e2e::moduleFolder;
+using koru::e2e::readFile;
+using koru::e2e::toUtf8;
 
 std::string toUtf8(const std::u16string& text) {
   return toUtf8(std::wstring(text.begin(), text.end()));
@@ -112,17 +103,6 @@ std::string escapeField(const std::string& field) {
   return escaped;
 }
 
-bool readWholeFile(const std::wstring& path, std::string& content) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  char buffer[65536];
-  DWORD count = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &count, nullptr) && count > 0) content.append(buffer, count);
-  CloseHandle(file);
-  return true;
-}
-
 void writeHandle(HANDLE handle, const std::string& bytes) {
   DWORD written = 0;
   if (handle != nullptr && handle != INVALID_HANDLE_VALUE && !bytes.empty()) {
@@ -134,10 +114,7 @@ std::wstring ownFolder() {
   HMODULE self = nullptr;
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                      reinterpret_cast<LPCWSTR>(&ownFolder), &self);
-  wchar_t path[MAX_PATH];
-  DWORD length = GetModuleFileNameW(self, path, MAX_PATH);
-  std::wstring folder(path, length);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+  return moduleFolder(self);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -199,7 +176,7 @@ void startUp() {
   started = true;
   folder = ownFolder();
   std::string text;
-  readWholeFile(folder + L"jvm.script", text);
+  readFile((folder + L"jvm.script").c_str(), text);
   std::vector<std::string> problems;
   size_t start = 0;
   while (start < text.size()) {
@@ -221,7 +198,7 @@ void startUp() {
     else if (key == "secondary_main") script.secondaryMain = value;
     else if (key == "create_delay") script.createDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "exit_delay") script.exitDelay = static_cast<DWORD>(std::atoi(value.c_str()));
-    else if (key == "service") script.serviceName = fromCodePage(CP_UTF8, value);
+    else if (key == "service") script.serviceName = fromUtf8(value);
     else if (key == "log") script.log = value != "off";
     else if (key == "main") script.mainActions.push_back(value);
     else problems.push_back("unknown script line: " + line);
@@ -306,7 +283,7 @@ Value* deref(jobject object, const char* function) {
 void throwNew(const std::string& className, const std::string& message) {
   Value* exception = newValue(Kind::Throwable, className);
   throwableClasses.insert(className);
-  exception->text = toText(fromCodePage(CP_UTF8, message));
+  exception->text = toText(fromUtf8(message));
   pendingException = exception;
 }
 
@@ -378,7 +355,7 @@ bool archiveHolds(const std::string& data, const std::string& entry) {
 
 bool classOnClassPath(const std::string& name) {
   std::string entry = name + ".class";
-  std::wstring relative = fromCodePage(CP_UTF8, entry);
+  std::wstring relative = fromUtf8(entry);
   for (wchar_t& c : relative) {
     if (c == L'/') c = L'\\';
   }
@@ -389,7 +366,7 @@ bool classOnClassPath(const std::string& name) {
       if (GetFileAttributesW((element + L"\\" + relative).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     } else {
       std::string data;
-      if (readWholeFile(element, data) && archiveHolds(data, entry)) return true;
+      if (readFile(element.c_str(), data) && archiveHolds(data, entry)) return true;
     }
   }
   return false;
@@ -480,7 +457,7 @@ void runMain(Value* arguments) {
       logRecord({"thread-start"});
     } else if (verb == "wait_stop" || verb == "wait_file") {
       // A waiting Java thread lets other threads call into the JVM meanwhile.
-      std::wstring path = folder + fromCodePage(CP_UTF8, rest);
+      std::wstring path = folder + fromUtf8(rest);
       LeaveCriticalSection(&lock);
       bool done = false;
       if (verb == "wait_stop") {
@@ -544,7 +521,7 @@ jvalue invoke(const Method* method, Value* receiver, const std::vector<jvalue>& 
   if (owner == "java/io/ByteArrayOutputStream" && name == "toString") {
     Value* string = newValue(Kind::String, "java/lang/String");
     // The bytes are UTF-8: the stand-in's streams write UTF-8, whatever encoding is named.
-    string->text = toText(fromCodePage(CP_UTF8, receiver->bytes));
+    string->text = toText(fromUtf8(receiver->bytes));
     logRecord({"rendered", receiver->bytes});
     jvalue result;
     result.l = newRef(string);
@@ -1205,28 +1182,6 @@ void takeClassPath(const std::string& value) {
   }
 }
 
-// The JDK 1.1 initialization arguments, as JVMs still fill them for version 1.1.
-struct JDK1_1InitArgs {
-  jint version;
-  char** properties;
-  jint checkSource;
-  jint nativeStackSize;
-  jint javaStackSize;
-  jint minHeapSize;
-  jint maxHeapSize;
-  jint verifyMode;
-  char* classpath;
-  void* vfprintf;
-  void* exit;
-  void* abort;
-  jint enableClassGC;
-  jint enableVerboseGC;
-  jint disableAsyncGC;
-  jint verbose;
-  jboolean debugging;
-  jint debugPort;
-};
-
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*);
@@ -1244,7 +1199,7 @@ namespace {
 
 [[maybe_unused]] jint defaultInitArgs(void* arguments) {
   startUp();
-  JDK1_1InitArgs* initArgs = static_cast<JDK1_1InitArgs*>(arguments);
+  auto* initArgs = static_cast<koru::JDK1_1InitArgs*>(arguments);
   logRecord({"default-args", std::to_string(initArgs->version)});
   if (initArgs->version != JNI_VERSION_1_1) return JNI_EVERSION;
   initArgs->javaStackSize = script.defaultStack;

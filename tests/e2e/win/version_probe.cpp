@@ -18,16 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "tool_support.h"
+
 namespace {
 
-std::string toUtf8(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                   nullptr);
-  std::string narrow(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &narrow[0], length, nullptr, nullptr);
-  return narrow;
-}
+using namespace koru::e2e;
 
 std::string fourParts(DWORD high, DWORD low) {
   char text[64];
@@ -94,9 +89,5 @@ int wmain(int argc, wchar_t** argv) {
   if (count > 0 && ExtractIconExW(argv[1], 0, &large, &small, 1) > 0) {
     out += "large " + iconSize(large) + "\nsmall " + iconSize(small) + "\n";
   }
-  FILE* file = _wfopen(argv[2], L"wb");
-  if (file == nullptr) return 2;
-  std::fwrite(out.data(), 1, out.size(), file);
-  std::fclose(file);
-  return 0;
+  return writeFile(argv[2], out) ? 0 : 2;
 }
