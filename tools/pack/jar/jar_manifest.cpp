@@ -26,15 +26,6 @@ std::string_view trimmedBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t index = 0; index < a.size(); ++index) {
-    auto lower = [](char unit) { return unit >= 'A' && unit <= 'Z' ? static_cast<char>(unit - 'A' + 'a') : unit; };
-    if (lower(a[index]) != lower(b[index])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void JarManifest::parse(std::string_view text) {
@@ -63,7 +54,7 @@ void JarManifest::parse(std::string_view text) {
 bool JarManifest::attribute(std::string_view name, std::string& value) const {
   bool found = false;
   for (const auto& [attributeName, attributeValue] : attributes_) {
-    if (sameIgnoringCase(attributeName, name)) {
+    if (sameIgnoringAsciiCase(attributeName, name)) {
       value = attributeValue;
       found = true;
     }

@@ -67,6 +67,12 @@ bool inflateEntry(const Bytes& file, uint64_t dataAt, const ZipEntry& entry, Byt
 
 }  // namespace
 
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  auto lower = [](char unit) { return unit >= 'A' && unit <= 'Z' ? static_cast<char>(unit - 'A' + 'a') : unit; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 bool findCentralDirectory(const Bytes& file, CentralDirectory& directory, std::string& error) {
   const std::string notZip = kNotZip;
   if (file.size() < kEndSize) return refuse(error, notZip);
@@ -139,14 +145,8 @@ const ZipEntry* ZipArchive::find(std::string_view name) const {
   for (const ZipEntry& entry : entries_) {
     if (entry.name == name) return &entry;
   }
-  auto sameIgnoringCase = [&](const std::string& other) {
-    return other.size() == name.size() && std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
-             auto lower = [](char unit) { return unit >= 'A' && unit <= 'Z' ? static_cast<char>(unit - 'A' + 'a') : unit; };
-             return lower(a) == lower(b);
-           });
-  };
   for (const ZipEntry& entry : entries_) {
-    if (sameIgnoringCase(entry.name)) return &entry;
+    if (sameIgnoringAsciiCase(entry.name, name)) return &entry;
   }
   return nullptr;
 }

@@ -24,6 +24,9 @@ struct CentralDirectory {
 /// exactly to the end of the file) and the central directory before it. On failure, says why.
 bool findCentralDirectory(const Bytes& file, CentralDirectory& directory, std::string& error);
 
+/// Whether two names are the same apart from the case of ASCII letters.
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 struct ZipEntry {
   std::string name;
   uint16_t flags = 0;
