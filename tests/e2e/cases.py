@@ -1607,6 +1607,10 @@ pack_case(name="pack_without_version_or_icon", no_ini=True, pack_args=["--main",
           files=PACK_RUNTIME, script="main print ran\n", classes=[("com/example/App", True)], stdout="ran\n",
           probe=["no-version-resource", "icons 0"])
 
+# Without --main, the main class is the one the jar's manifest names.
+pack_case(name="pack_main_class_from_manifest", no_ini=True, pack_args=[], manifest_main="com.example.App",
+          files=PACK_RUNTIME, script="main print ran\n", classes=[("com/example/App", True)], stdout="ran\n")
+
 # --gui packs koruw.exe: the program runs the same way (its output here goes to the runner's file).
 pack_case(name="pack_gui_launcher", no_ini=True, pack_args=["--main", "com.example.App", "--gui"],
           files=PACK_RUNTIME, script="main echo\nmain exit 4\n", args="g",

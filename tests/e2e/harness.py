@@ -32,6 +32,7 @@ import signal
 import subprocess
 import sys
 import time
+import zipfile
 from dataclasses import dataclass, field
 from typing import Callable, Optional
 
@@ -1116,6 +1117,7 @@ class PackCase(Case):
     pack_args: Optional[list] = None    # None: koru-pack does not run (the exe is case.launcher)
     sign: bool = False
     probe: Optional[list] = None
+    manifest_main: Optional[str] = None  # Main-Class written into app.jar's manifest before packing
 
 
 def pack_tool():
@@ -1132,9 +1134,22 @@ def run_native(command, folder):
                                                    result.stdout.decode(errors="replace")))
 
 
+def set_main_class(jar, main_class):
+    """Rewrites the jar with Main-Class in its manifest, which becomes its last entry."""
+    manifest = "META-INF/MANIFEST.MF"
+    with zipfile.ZipFile(jar) as source:
+        entries = [(info, source.read(info)) for info in source.infolist() if info.filename != manifest]
+    with zipfile.ZipFile(jar, "w", zipfile.ZIP_DEFLATED) as target:
+        for info, data in entries:
+            target.writestr(info, data)
+        target.writestr(manifest, "Manifest-Version: 1.0\r\nMain-Class: %s\r\n\r\n" % main_class)
+
+
 def lay_out_pack(harness, case, folder):
     """The pack case's own layout step: the test jar as app.jar, then koru-pack and signing."""
     shutil.copyfile(build_jar(harness.work_dir, harness.java_home), os.path.join(folder, "app.jar"))
+    if case.manifest_main:
+        set_main_class(os.path.join(folder, "app.jar"), case.manifest_main)
     if case.pack_args is not None:
         run_native([pack_tool(), "app.jar", "-o", case.exe] + case.pack_args, folder)
     if case.sign:

@@ -34,6 +34,7 @@ const std::map<std::string, bool PackOptions::*>& flagOptions() {
   static const std::map<std::string, bool PackOptions::*> flags = {
       {"--gui", &PackOptions::gui},
       {"--require-admin", &PackOptions::requireAdmin},
+      {"--no-startup-cache", &PackOptions::noStartupCache},
   };
   return flags;
 }

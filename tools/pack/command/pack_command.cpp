@@ -12,20 +12,24 @@ const char kUsage[] =
     "version details, and the application's jar appended unchanged.\n"
     "\n"
     "  -o FILE                  the executable to write (required)\n"
-    "  --main CLASS             the main class, as \"Main Class\" (over one in --settings)\n"
+    "  --main CLASS             the main class, as \"Main Class\" (over one in --settings and the\n"
+    "                           jar manifest's Main-Class)\n"
     "  --settings FILE          an INI file whose text becomes the built-in settings\n"
     "  --icon FILE              an .ico file: the executable's icon, in all its sizes\n"
     "  --file-version A.B.C.D   file version (four numbers of 0 to 65535)\n"
     "  --product-version A.B.C.D  product version (defaults to the file version)\n"
-    "  --product-name TEXT      product name\n"
+    "  --product-name TEXT      product name (also \"Product Name\" of the built-in settings)\n"
     "  --company TEXT           company name\n"
     "  --description TEXT       file description\n"
     "  --copyright TEXT         legal copyright\n"
     "  --gui                    use the GUI launcher (no console window)\n"
     "  --require-admin          ask for elevation (requireAdministrator in the manifest)\n"
+    "  --no-startup-cache       leave \"Startup Cache\" off (packed executables keep one by default)\n"
     "  --help                   show this help\n"
     "  --version                show koru-pack's version\n"
     "\n"
+    "The jar manifest's Main-Class, Add-Opens, Add-Exports and Enable-Native-Access become built-in\n"
+    "settings unless the options or --settings give them; one line is printed for each taken over.\n"
     "An INI file beside the executable overrides the built-in settings, key by key.\n";
 
 }  // namespace
@@ -47,10 +51,12 @@ int runPack(const std::vector<std::string>& args, const Launchers& launchers, st
     return 0;
   }
   Bytes package;
-  if (!buildPackage(options, launchers, package, error) || !writeFileWhole(options.output, package, error)) {
+  std::vector<std::string> notes;
+  if (!buildPackage(options, launchers, package, notes, error) || !writeFileWhole(options.output, package, error)) {
     err << "koru-pack: " << error << "\n";
     return 1;
   }
+  for (const std::string& note : notes) out << note << "\n";
   return 0;
 }
 
