@@ -45,7 +45,8 @@ bool isFullPath(TextView folder) { return isAbsolutePath(folder) || startsWith(f
 // its "release" file, else from `versionText`: false when the kind is not searched or the
 // folder is no full path.
 bool installedRuntime(const LaunchSettings& settings, RuntimeSource source, TextView location,
-                      TextView folder, bool isJdk, TextView versionText, RuntimeCandidate& candidate) {
+                      TextView folder, bool isJdk, TextView versionText,
+                      RuntimeCandidate& candidate) {
   if (!kindSearched(settings, isJdk) || folder.empty() || !isFullPath(folder)) return false;
   Text home = withTrailingBackslash(folder);
   candidate.source = source;

@@ -46,23 +46,23 @@ void take(const RuntimeCandidate& candidate, ChosenRuntime& chosen) {
   chosen.handOverToPairedProduct = candidate.handsOver;
 }
 
-// The passes of the search, each decided as a whole, each told to the observer as it is
-// decided; `taken` is the runtime of the last pass, or null.
+// The passes of the search, each decided as a whole and told to the observer as it is
+// decided; the runtime a pass takes fills `chosen`.
 class SearchPasses {
  public:
-  SearchPasses(const LaunchSettings& settings, const CandidateObserver& observer)
-      : settings_(settings), observer_(observer) {}
+  SearchPasses(const LaunchSettings& settings, const CandidateObserver& observer,
+               ChosenRuntime& chosen)
+      : settings_(settings), observer_(observer), chosen_(chosen) {}
 
   bool decide(CandidateList pass) {
     pass_ = std::move(pass);
-    taken_ = chooseCandidate(settings_, pass_);
+    const RuntimeCandidate* taken = chooseCandidate(settings_, pass_);
     if (observer_) {
       for (const RuntimeCandidate& candidate : pass_) observer_(candidate);
     }
-    return taken_ != nullptr;
+    if (taken) take(*taken, chosen_);
+    return taken != nullptr;
   }
-
-  const RuntimeCandidate* taken() const { return taken_; }
 
   // A library the settings or the executable's folder name that no process can host ends the
   // search: another runtime would not be what the application ships or asks for.
@@ -77,8 +77,8 @@ class SearchPasses {
  private:
   const LaunchSettings& settings_;
   const CandidateObserver& observer_;
+  ChosenRuntime& chosen_;
   CandidateList pass_;
-  const RuntimeCandidate* taken_ = nullptr;
 };
 
 }  // namespace
@@ -107,14 +107,13 @@ void storeChosenJrePath(const LaunchSettings& settings, TextView folder) {
 bool locateJavaRuntime(const LaunchSettings& settings, ChosenRuntime& chosen,
                        const CandidateObserver& observer) {
   chosen = ChosenRuntime();
-  SearchPasses search(settings, observer);
+  SearchPasses search(settings, observer, chosen);
   bool paired = !settings.pairProduct.empty();
 
   // "JRE Path" names the Java home itself; a relative one stays relative to the current folder.
   if (!settings.jrePath.empty()) {
     Text home = withTrailingBackslash(settings.jrePath);
     if (search.decide({namedRuntime(settings, RuntimeSource::jrePath, settings.jrePath, home)})) {
-      take(*search.taken(), chosen);
       return true;
     }
     if (search.reportsWrongArchitecture()) return false;
@@ -124,7 +123,6 @@ bool locateJavaRuntime(const LaunchSettings& settings, ChosenRuntime& chosen,
   if (!privateHome.empty()) {
     if (search.decide({namedRuntime(settings, RuntimeSource::privateFolder, privateHome,
                                     privateHome)})) {
-      take(*search.taken(), chosen);
       return true;
     }
     if (search.reportsWrongArchitecture()) return false;
@@ -134,17 +132,17 @@ bool locateJavaRuntime(const LaunchSettings& settings, ChosenRuntime& chosen,
   // 32-bit view, whose runtime the paired product runs. Only when those trees hold nothing
   // acceptable: the runtimes that today's installers register, in the same order, then
   // JAVA_HOME.
-  bool found = search.decide(registryCandidates(settings, false)) ||
-               (paired && search.decide(registryCandidates(settings, true)));
-  if (!found && searchesModernRuntimes(settings)) {
-    RuntimeCandidate variable;
-    found = search.decide(installerCandidates(settings, false)) ||
-            (paired && search.decide(installerCandidates(settings, true))) ||
-            (javaHomeCandidate(settings, variable) && search.decide({variable}));
-  }
-  if (found) {
-    take(*search.taken(), chosen);
+  if (search.decide(registryCandidates(settings, false)) ||
+      (paired && search.decide(registryCandidates(settings, true)))) {
     return true;
+  }
+  if (searchesModernRuntimes(settings)) {
+    RuntimeCandidate variable;
+    if (search.decide(installerCandidates(settings, false)) ||
+        (paired && search.decide(installerCandidates(settings, true))) ||
+        (javaHomeCandidate(settings, variable) && search.decide({variable}))) {
+      return true;
+    }
   }
 
   // Nothing found: the user may pick an installed runtime. Cancel ends the search without a
@@ -157,10 +155,11 @@ bool locateJavaRuntime(const LaunchSettings& settings, ChosenRuntime& chosen,
                                     : askForJavaRuntime(message, address, settings.jvmType, picked);
   if (answer == DialogAnswer::notShown) reportError(jreNotFoundLine(message, address));
   if (answer != DialogAnswer::confirmed) return false;
-  if (!search.decide({namedRuntime(settings, RuntimeSource::dialog, picked.folder, picked.folder)})) {
+  // The dialog offers only folders with a usable library; the pass holds that one.
+  if (!search.decide(
+          {namedRuntime(settings, RuntimeSource::dialog, picked.folder, picked.folder)})) {
     return false;
   }
-  take(*search.taken(), chosen);
   storeChosenJrePath(settings, picked.folder);
   return true;
 }

@@ -297,7 +297,8 @@ TEST_F(RuntimeSearch, TheChosenRuntimeCarriesItsHomeAndVersion) {
     placeExecutable(caseTree);
     seam::clearRegistry();
     for (TextView file : c.files) {
-      caseTree.write(file, endsWith(file, u"jvm.dll") ? peImage(kMachineX64) : std::vector<uint8_t>{});
+      bool library = endsWith(file, u"jvm.dll");
+      caseTree.write(file, library ? peImage(kMachineX64) : std::vector<uint8_t>{});
     }
     for (const auto& [home, version] : c.releases) {
       caseTree.write(Text(home) + u"release", "JAVA_VERSION=\"" + version + "\"\n");
