@@ -46,6 +46,9 @@ constexpr MessageEntry kMessages[] = {
     {kJniReasonNoMemory, u"not enough memory"},
     {kJniReasonExists, u"VM already created"},
     {kJniReasonInvalid, u"invalid arguments"},
+    {kJvmLibraryWrongArchitecture,
+     u"Cannot load Java VM library: %s is built for %s; only x64 and x86 libraries can be "
+     u"used.\n"},
 };
 
 }  // namespace

@@ -11,7 +11,7 @@ import struct
 import time
 import zlib
 
-from harness import (Case, DialogCase, PackCase, ServiceCase, SingleInstanceCase, COMPANION, FAILURE, JVM, JVM_WITHOUT_CREATE, JVM_WITHOUT_DEFAULT_ARGS,
+from harness import (Case, DialogCase, PackCase, ServiceCase, SingleInstanceCase, COMPANION, FAILURE, JVM, JVM_ARM64, JVM_WITHOUT_CREATE, JVM_WITHOUT_DEFAULT_ARGS,
                      BASE_PATH, error_line, expect, not_found_line)
 
 RT_JVM = r"{dir}\rt\bin\server\jvm.dll"
@@ -453,6 +453,23 @@ for suffix, image in [("", X86_JVM), ("_x64_library", JVM)]:
 
 case(name="registry_32bit_view_without_pair_product", ini=NO_JRE_PATH, files=REG32, registry=REG32_KEYS,
      stdout=NOT_FOUND, status=FAILURE, expect_log=False)
+
+# A runtime built for another architecture (ARM64 here: the stand-in with its machine field
+# changed) is never loaded: the registry search passes over it like a Java home without a
+# library, and "JRE Path" naming it ends the launch with a line naming the file and its
+# architecture, whatever the registry holds.
+ARM64_HOMES = dict(NO_RT, **{"arm8/bin/server/jvm.dll": JVM_ARM64, "jre6/bin/server/jvm.dll": JVM})
+ARM64_KEYS = [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\arm8", False),
+              (JAVASOFT_JRE + "1.6.0_22", r"{dir}\jre6", False)]
+case(name="registry_arm64_runtime_skipped", ini=NO_JRE_PATH, files=ARM64_HOMES, registry=ARM64_KEYS,
+     log_at="jre6/bin/server", main_called=True,
+     env_seen={"KORU_JVM_PATH": r"{dir}\jre6\bin\server\jvm.dll", "KORU_JVM_HOME": r"{dir}\jre6"})
+
+case(name="jre_path_arm64_runtime_named", ini={"Java Runtime Environment": {"JRE Path": r"{dir}\arm8"}},
+     files=ARM64_HOMES, registry=ARM64_KEYS,
+     stdout=error_line("Cannot load Java VM library: {dir}\\arm8\\bin\\server\\jvm.dll is built for ARM64; "
+                       "only x64 and x86 libraries can be used.\n"),
+     status=FAILURE, expect_log=False, check=not_loaded("jre6/bin/server"))
 
 # --- Loading the JVM library --------------------------------------------------------------------
 

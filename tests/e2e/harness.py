@@ -46,6 +46,7 @@ JVM = "jvm.dll"                                    # the stand-in JVM
 JVM_WITHOUT_CREATE = "jvm_without_create.dll"      # lacks JNI_CreateJavaVM
 JVM_WITHOUT_DEFAULT_ARGS = "jvm_without_default_args.dll"  # lacks JNI_GetDefaultJavaVMInitArgs
 STAND_INS = (JVM, JVM_WITHOUT_CREATE, JVM_WITHOUT_DEFAULT_ARGS)
+JVM_ARM64 = "jvm_arm64.dll"                        # the stand-in JVM, its PE machine set to ARM64
 COMPANION = "companion.exe"                        # a paired product (tests/e2e/win/companion.cpp)
 
 FAILURE = 0xFFFFFFFF
@@ -435,6 +436,13 @@ class Harness:
                     f.write(case.script)
             elif content == COMPANION:
                 shutil.copyfile(self.tool(content), path)
+            elif content == JVM_ARM64:
+                with open(self.tool(JVM), "rb") as f:
+                    image = bytearray(f.read())
+                machine_at = int.from_bytes(image[0x3C:0x40], "little") + 4
+                image[machine_at:machine_at + 2] = (0xAA64).to_bytes(2, "little")
+                with open(path, "wb") as f:
+                    f.write(image)
             else:
                 with open(path, "wb") as f:
                     f.write(content if isinstance(content, bytes) else fill(content).encode("utf-8"))
