@@ -51,19 +51,14 @@ void writeFolder(const InstallerDescription& installer, const Folder& folder, co
     out += indent + "<Component Id=\"c" + number + "\" Win64=\"yes\" Guid=\"" + plainGuid(componentGuid(installer, file.name)) +
            "\">\n";
     out += indent + "  <File Id=\"f" + number + "\" Name=\"" + xml(baseName(file.name)) + "\" Source=\"" +
-           xml(file.source) + "\" KeyPath=\"yes\"";
-    if (file.name != installer.executable) {
-      out += "/>\n";
-    } else {
-      out += ">\n";
-      std::string icon = installer.icon.empty() ? std::string() : " Icon=\"product.ico\"";
-      out += indent + "    <Shortcut Id=\"StartMenuShortcut\" Directory=\"ProgramMenuFolder\" Name=\"" +
-             xml(installer.productName) + "\" WorkingDirectory=\"INSTALLDIR\"" + icon + "/>\n";
-      if (installer.desktopShortcut) {
-        out += indent + "    <Shortcut Id=\"DesktopShortcut\" Directory=\"DesktopFolder\" Name=\"" +
-               xml(installer.productName) + "\" WorkingDirectory=\"INSTALLDIR\"" + icon + "/>\n";
-      }
-      out += indent + "  </File>\n";
+           xml(file.source) + "\" KeyPath=\"yes\"/>\n";
+    if (file.name == installer.executable) {
+      // Plain shortcuts to the installed file: an advertised one would name the feature instead.
+      std::string common = "\" Name=\"" + xml(installer.productName) + "\" Target=\"[#f" + number +
+                           "]\" WorkingDirectory=\"INSTALLDIR\"" +
+                           (installer.icon.empty() ? std::string() : " Icon=\"product.ico\"") + "/>\n";
+      out += indent + "  <Shortcut Id=\"StartMenuShortcut\" Directory=\"ProgramMenuFolder" + common;
+      if (installer.desktopShortcut) out += indent + "  <Shortcut Id=\"DesktopShortcut\" Directory=\"DesktopFolder" + common;
     }
     out += indent + "</Component>\n";
   }

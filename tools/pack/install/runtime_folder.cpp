@@ -26,11 +26,11 @@ bool readMachine(const fs::path& image, uint16_t& machine, std::string& error) {
   errno = 0;
   std::ifstream in(image, std::ios::binary);
   Bytes header(64);
-  if (!in || !in.read(reinterpret_cast<char*>(header.data()), 64)) {
-    error = "cannot read " + textOf(image) + (errno != 0 ? std::string(": ") + std::strerror(errno) : ": too short");
+  if (!in) {
+    error = "cannot read " + textOf(image) + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
     return false;
   }
-  if (header[0] != 'M' || header[1] != 'Z') {
+  if (!in.read(reinterpret_cast<char*>(header.data()), 64) || header[0] != 'M' || header[1] != 'Z') {
     error = textOf(image) + " is not a Windows DLL (it has no MZ header)";
     return false;
   }
@@ -88,7 +88,7 @@ bool copyTree(const fs::path& from, const fs::path& to, int depth, std::string& 
       if (!copyTree(entry, copy, depth + 1, error)) return false;
     } else if (status.type() == fs::file_type::regular) {
       if (!fs::copy_file(entry, copy, ec)) {
-        error = "cannot copy " + textOf(entry) + " to " + textOf(copy) + ": " + ec.message();
+        error = "cannot copy " + textOf(entry) + ": " + ec.message();
         return false;
       }
       fs::permissions(copy, isExecutableName(entry) ? kExecutableMode : kFileMode, ec);
