@@ -320,34 +320,39 @@ class ShippingCheck(pack_test.Check):
         os.makedirs(env["WINEPREFIX"])
 
         def wine(*command):
-            result = subprocess.run(["wine"] + list(command), env=env, stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE, timeout=240)
-            return result.returncode, result.stdout.decode(errors="replace")
+            # Output goes through a file: Wine's background processes would hold a pipe open.
+            with open(self.path("wine-output.txt"), "w+b") as output:
+                result = subprocess.run(["wine"] + list(command), env=env, stdin=subprocess.DEVNULL, stdout=output,
+                                        stderr=subprocess.STDOUT, timeout=240)
+                output.seek(0)
+                return result.returncode, output.read().decode(errors="replace")
 
         def windows(path):
             return "Z:" + path.replace("/", "\\")
 
         drive = os.path.join(env["WINEPREFIX"], "drive_c")
         try:
-            subprocess.run(["wineserver", "-p"], env=env, timeout=60)
+            subprocess.run(["wineserver", "-p"], env=env, timeout=60, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             wine("cmd", "/c", "echo")
             user = [d for d in os.listdir(os.path.join(drive, "users")) if d not in ("Public", "public")][0]
             profile = os.path.join(drive, "users", user)
-            installs = [
-                (first, os.path.join(profile, "AppData", "Local", "Programs", "Koru Test App"),
-                 os.path.join(profile, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")),
-                (machine, os.path.join(drive, "Program Files", "Koru Test App"),
-                 os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs")),
-            ]
-            for msi, folder, menu in installs:
+            # Wine's msiexec makes a per-machine package's shortcuts in the user's Start menu too,
+            # where Windows takes the common one: either counts.
+            menus = [os.path.join(profile, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs"),
+                     os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs")]
+            installs = [(first, os.path.join(profile, "AppData", "Local", "Programs", "Koru Test App")),
+                        (machine, os.path.join(drive, "Program Files", "Koru Test App"))]
+            for msi, folder in installs:
                 what = os.path.basename(os.path.dirname(msi))
                 self.expect(what + ": msiexec /i", 0, wine("msiexec", "/i", windows(msi), "/qn")[0])
                 self.expect(what + ": installed files", ["App.exe", "jre64/bin/java.dll", "jre64/bin/server/jvm.dll",
                                                          "jre64/lib/modules"], files_below(folder))
                 self.installed_runs(wine, folder, what)
-                shortcut = os.path.join(menu, "Koru Test App.lnk")
+                shortcuts = [os.path.join(menu, "Koru Test App.lnk") for menu in menus]
                 self.expect(what + ": the Start-menu shortcut's target",
-                            ("C:" + folder[len(drive):]).replace("/", "\\") + "\\App.exe", link_target(shortcut))
+                            [("C:" + folder[len(drive):]).replace("/", "\\") + "\\App.exe"],
+                            [link_target(s) for s in shortcuts if os.path.exists(s)])
                 self.expect(what + ": one entry in Apps & features", 1, len(uninstall_entries(wine)))
                 if msi == first:
                     self.expect("v2: msiexec /i over v1", 0, wine("msiexec", "/i", windows(second), "/qn")[0])
@@ -358,10 +363,10 @@ class ShippingCheck(pack_test.Check):
                     msi = second
                 self.expect(what + ": msiexec /x", 0, wine("msiexec", "/x", windows(msi), "/qn")[0])
                 self.expect(what + ": the install folder after /x", False, os.path.exists(folder))
-                self.expect(what + ": the shortcut after /x", False, os.path.exists(shortcut))
+                self.expect(what + ": the shortcut after /x", [], [s for s in shortcuts if os.path.exists(s)])
                 self.expect(what + ": entries after /x", [], uninstall_entries(wine))
         finally:
-            subprocess.run(["wineserver", "-k"], env=env, timeout=60)
+            subprocess.run(["wineserver", "-k"], env=env, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def installed_runs(self, wine, folder, what):
         """The installed executable runs: the stand-in jvm.dll of its private runtime finds the
@@ -400,7 +405,7 @@ def uninstall_entries(wine):
     for root in ("HKLM", "HKCU"):
         _, text = wine("reg", "query", root + r"\Software\Microsoft\Windows\CurrentVersion\Uninstall", "/s")
         for block in re.split(r"\r?\n(?=HKEY_)", text):
-            values = dict(re.findall(r"^\s+(\S+)\s+REG_\w+\s+(.*?)\r?$", block, re.M))
+            values = dict(re.findall(r"^[ \t]+(\S+)[ \t]+REG_\w+[ \t]*(.*?)\r?$", block, re.M))
             if values.get("DisplayName") == "Koru Test App":
                 entries.append(values)
     return entries
