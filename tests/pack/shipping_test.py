@@ -312,6 +312,7 @@ class ShippingCheck(pack_test.Check):
             make_runtime(self.path("rt"), jvm=f.read())
         first = self.msi("v1", runtime=self.path("rt"), version="1.0.0.0")
         second = self.msi("v2", runtime=self.path("rt"), version="1.1.0.0")
+        rebuilt = self.msi("v2-rebuilt", runtime=self.path("rt"), version="1.1.0.1")
         machine = self.msi("machine", "--per-machine", runtime=self.path("rt"), version="1.0.0.0")
 
         env = dict(os.environ, WINEPREFIX=self.path("prefix"), WINEDEBUG="-all", LANG="C.UTF-8", LC_ALL="C.UTF-8",
@@ -360,7 +361,15 @@ class ShippingCheck(pack_test.Check):
                     self.expect("v2: one entry left, of the new version", ["1.1.0"],
                                 [e.get("DisplayVersion") for e in entries])
                     self.installed_runs(wine, folder, "v2")
-                    msi = second
+                    # The fourth part alone raised: still a newer product, which replaces v2.
+                    self.expect("v2 rebuilt: msiexec /i over v2", 0, wine("msiexec", "/i", windows(rebuilt), "/qn")[0])
+                    replaced = uninstall_entries(wine)
+                    self.expect("v2 rebuilt: one entry left, another product", (1, True),
+                                (len(replaced), replaced != entries))
+                    # An older version does not install over a newer one.
+                    self.expect("v1 over v2: refused", True, wine("msiexec", "/i", windows(first), "/qn")[0] != 0)
+                    self.expect("v1 over v2: the entry left as it was", replaced, uninstall_entries(wine))
+                    msi = rebuilt
                 self.expect(what + ": msiexec /x", 0, wine("msiexec", "/x", windows(msi), "/qn")[0])
                 self.expect(what + ": the install folder after /x", False, os.path.exists(folder))
                 self.expect(what + ": the shortcut after /x", [], [s for s in shortcuts if os.path.exists(s)])
@@ -407,7 +416,7 @@ def uninstall_entries(wine):
         for block in re.split(r"\r?\n(?=HKEY_)", text):
             values = dict(re.findall(r"^[ \t]+(\S+)[ \t]+REG_\w+[ \t]*(.*?)\r?$", block, re.M))
             if values.get("DisplayName") == "Koru Test App":
-                entries.append(values)
+                entries.append(dict(values, key=block.splitlines()[0].strip()))
     return entries
 
 
