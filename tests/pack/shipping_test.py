@@ -67,8 +67,10 @@ def listing(folder):
 
 
 def msi_table(msi, table):
-    """The rows of a table as msiinfo exports it, without its three heading lines."""
-    text = subprocess.run(["msiinfo", "export", msi, table], stdout=subprocess.PIPE, check=True).stdout
+    """The rows of a table as msiinfo exports it, without its three heading lines. (It writes a
+    table's binary streams to files below its working folder: the installer's own.)"""
+    text = subprocess.run(["msiinfo", "export", msi, table], stdout=subprocess.PIPE, check=True,
+                          cwd=os.path.dirname(msi)).stdout
     return [line.split("\t") for line in text.decode().splitlines()[3:]]
 
 

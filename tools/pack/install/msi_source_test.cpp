@@ -1,4 +1,4 @@
-#include "msi_source.h"
+#include "install/msi_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "name_guid.h"
+#include "install/name_guid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime_folder.h"
+#include "install/runtime_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
