@@ -236,6 +236,8 @@ class ShippingCheck(pack_test.Check):
                     tuple(properties.get(k) for k in ("ProductName", "Manufacturer", "ProductVersion",
                                                       "ARPPRODUCTICON")))
         self.expect("per user: no ALLUSERS", None, properties.get("ALLUSERS"))
+        # The word count msiinfo calls Source: compressed (2), and no elevation needed (8).
+        self.expect("per user: compressed, no elevation", "10 (a)", info.get("Source"))
         directories = {row[0]: row for row in msi_table(msi, "Directory")}
         self.expect("install folder", ("UserProgramsFolder", "Koru Test App"),
                     tuple(directories.get("INSTALLDIR", [None] * 3)[1:3]))
@@ -268,6 +270,7 @@ class ShippingCheck(pack_test.Check):
         other = self.msi("given", "--upgrade-code", given.lower().strip("{}"), version="2.0.0.0")
         machine_properties = dict(row[:2] for row in msi_table(machine, "Property"))
         self.expect("per machine: ALLUSERS", "1", machine_properties.get("ALLUSERS"))
+        self.expect("per machine: compressed, elevated", "2 (2)", summary(machine).get("Source"))
         self.expect("per machine: the install folder under Program Files", "ProgramFiles64Folder",
                     {row[0]: row[1] for row in msi_table(machine, "Directory")}.get("INSTALLDIR"))
         self.expect("the derived upgrade code stays with the product name", upgrade_code,
@@ -311,7 +314,9 @@ class ShippingCheck(pack_test.Check):
         if not os.path.exists(stand_in):
             raise RuntimeError("the stand-in %s is missing (build the win64 preset)" % stand_in)
         with open(stand_in, "rb") as f:
-            make_runtime(self.path("rt"), jvm=f.read())
+            # Names as a jlink image has them: longer than 8.3, with more than one dot.
+            make_runtime(self.path("rt"), jvm=f.read(), extra={"legal/java.base/ASSEMBLY_EXCEPTION": b"legal",
+                                                               "conf/security/java.security": b"security"})
         first = self.msi("v1", runtime=self.path("rt"), version="1.0.0.0")
         second = self.msi("v2", runtime=self.path("rt"), version="1.1.0.0")
         rebuilt = self.msi("v2-rebuilt", runtime=self.path("rt"), version="1.1.0.1")
@@ -350,6 +355,8 @@ class ShippingCheck(pack_test.Check):
                 what = os.path.basename(os.path.dirname(msi))
                 self.expect(what + ": msiexec /i", 0, wine("msiexec", "/i", windows(msi), "/qn")[0])
                 self.expect(what + ": installed files", ["App.exe", "jre64/bin/java.dll", "jre64/bin/server/jvm.dll",
+                                                         "jre64/conf/security/java.security",
+                                                         "jre64/legal/java.base/ASSEMBLY_EXCEPTION",
                                                          "jre64/lib/modules"], files_below(folder))
                 self.installed_runs(wine, folder, what)
                 shortcuts = [os.path.join(menu, "Koru Test App.lnk") for menu in menus]
