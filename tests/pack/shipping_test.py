@@ -304,6 +304,10 @@ class ShippingCheck(pack_test.Check):
         for case in cases:
             case[0][:] = [a.replace(self.work + "/", "") for a in case[0]]
         self.expect_fails(cases, self.work)
+        help_text = self.koru_pack("--help").stdout.decode()
+        for option in ("--runtime DIR", "--msi FILE", "--per-machine", "--desktop-shortcut", "--upgrade-code GUID",
+                       "--install-ini FILE"):
+            self.expect_in("--help", option, help_text)
 
     def check_msi_under_wine(self):
         """Wine's msiexec installs the package per user and per machine; the installed
