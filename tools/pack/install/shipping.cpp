@@ -158,13 +158,14 @@ bool buildInstaller(const ShippingOptions& options, const ShippedProduct& produc
   }
   Guid packageCode = nameGuid(installer.upgradeCode, "package\n" + hex(hash.finish()));
 
-  // wixl takes source paths relative to its working folder only.
-  for (size_t i = 0; i < files.size(); ++i) {
-    installer.files[i].source = textOf(files[i].second.lexically_relative(work.path()));
-  }
-  if (!product.icon.empty()) {
-    installer.icon = textOf(fs::absolute(pathOf(product.icon)).lexically_relative(work.path()));
-  }
+  // wixl takes source paths relative to its working folder only. Both sides are resolved
+  // first: the system walks a ".." from where a link leads, not from the link.
+  auto relative = [&work](const fs::path& file) {
+    std::error_code ignored;
+    return textOf(fs::weakly_canonical(file, ignored).lexically_relative(fs::weakly_canonical(work.path(), ignored)));
+  };
+  for (size_t i = 0; i < files.size(); ++i) installer.files[i].source = relative(files[i].second);
+  if (!product.icon.empty()) installer.icon = relative(fs::absolute(pathOf(product.icon)));
   {
     std::ofstream source(work.path() / "product.wxs", std::ios::binary);
     std::string text = installerSource(installer);
