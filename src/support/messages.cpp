@@ -46,6 +46,9 @@ constexpr MessageEntry kMessages[] = {
     {kJniReasonNoMemory, u"not enough memory"},
     {kJniReasonExists, u"VM already created"},
     {kJniReasonInvalid, u"invalid arguments"},
+    {kMainModuleNeedsJava9,
+     u"The main class is in module %s, which needs Java 9 or later; the Java runtime found is "
+     u"older.\n"},
 };
 
 }  // namespace

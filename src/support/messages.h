@@ -1,4 +1,4 @@
-// The message table (ids 202 to 230). platform/error_line.h reports them.
+// The message table (ids 202 to 231). platform/error_line.h reports them.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,7 @@ enum MessageId : uint16_t {
   kJniReasonNoMemory = 228,
   kJniReasonExists = 229,
   kJniReasonInvalid = 230,
+  kMainModuleNeedsJava9 = 231,
 };
 
 /// The text of `id`, or an empty text when the table has none.
