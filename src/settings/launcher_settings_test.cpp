@@ -273,7 +273,7 @@ TEST_F(LauncherSettings, DownloadUrlIsATextOfTheRuntimeSection) {
   EXPECT_EQ(none.downloadUrl, u"");
 }
 
-TEST_F(LauncherSettings, ProductInformationComesFromTheFileAlone) {
+TEST_F(LauncherSettings, ProductInformationHasNoAppendSection) {
   LaunchSettings launcher;
   ASSERT_TRUE(read(launcher, std::string(kMainClassLine) +
                                  "[product information]\nproduct name=My: Tool\n"
