@@ -42,31 +42,21 @@ void readVersionLimits(LayeredSettings& settings, LaunchSettings& values) {
   }
 }
 
-// The per-user settings file counts on NT-family systems outside service mode (a service runs
-// under an account of its own), and only when it exists; empty otherwise.
-Text perUserFileInUse(const LaunchSettings& values) {
-  if (!isWindowsNt() || values.serviceMode) return Text();
-  Text perUserPath = ownPerUserSettingsFilePath(values, false);
-  return pathExists(perUserPath) ? perUserPath : Text();
-}
-
-// A per-user settings file in use holds the only "JRE Path" there is: an empty value there is
-// not looked up anywhere else.
-Text readJrePath(LayeredSettings& settings, const Text& perUserPath) {
-  if (!perUserPath.empty()) {
-    IniSettingsStore perUser(perUserPath);
-    return readSetting(perUser, kSectionRuntime, u"JRE Path");
+// The per-user settings file, read on NT-family systems outside service mode (a service runs
+// under an account of its own) when it exists, and then from that file alone (no built-in value,
+// no append section). It holds the only "JRE Path" there is, so an empty value there is not
+// looked up anywhere else, and the user's own VM parameters, which are applied after the main
+// ones so that a user's -Xmx2g wins without rights to change the main settings file.
+void readPerUserSettings(LayeredSettings& settings, LaunchSettings& values) {
+  Text perUserPath;
+  if (isWindowsNt() && !values.serviceMode) perUserPath = ownPerUserSettingsFilePath(values, false);
+  if (perUserPath.empty() || !pathExists(perUserPath)) {
+    values.jrePath = readSetting(settings, kSectionRuntime, u"JRE Path");
+    return;
   }
-  return readSetting(settings, kSectionRuntime, u"JRE Path");
-}
-
-// A user's own JVM options, read from the per-user file alone (no built-in value, no append
-// section): they are applied after the main ones, so a user's -Xmx2g wins without rights to
-// change the main settings file.
-Text readUserVmParameters(const Text& perUserPath) {
-  if (perUserPath.empty()) return Text();
   IniSettingsStore perUser(perUserPath);
-  return readSetting(perUser, kSectionRuntime, u"Virtual Machine Parameters");
+  values.jrePath = readSetting(perUser, kSectionRuntime, u"JRE Path");
+  values.userVmParameters = readSetting(perUser, kSectionRuntime, u"Virtual Machine Parameters");
 }
 
 // The product's identity: the settings file's value, else the built-in one (a packaged
@@ -129,9 +119,7 @@ bool readLauncherSettings(LaunchSettings& values) {
   values.preferredVersions =
       splitAtSeparator(readSetting(settings, kSectionRuntime, u"Preferred versions"), u";");
 
-  Text perUserPath = perUserFileInUse(values);
-  values.jrePath = readJrePath(settings, perUserPath);
-  values.userVmParameters = readUserVmParameters(perUserPath);
+  readPerUserSettings(settings, values);
 
   Text jvmType = readSetting(settings, kSectionRuntime, u"JVM Type");
   values.jvmType = kJvmClient;
