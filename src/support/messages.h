@@ -1,4 +1,4 @@
-// The message table (ids 202 to 231). platform/error_line.h reports them.
+// The message table (ids 202 to 232). platform/error_line.h reports them.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,7 @@ enum MessageId : uint16_t {
   kJniReasonExists = 229,
   kJniReasonInvalid = 230,
   kJvmLibraryWrongArchitecture = 231,
+  kMainModuleNeedsJava9 = 232,
 };
 
 /// The text of `id`, or an empty text when the table has none.

@@ -773,6 +773,55 @@ case(name="vm_parameters_address_space_forms",
      ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Xmx1:0:512T -Xss1:0:3t"}},
      options=[CLASS_PATH, "-Xmx524288K", "-Xss3072K"], stack=3 * MIB, main_called=True)
 
+# --- Options that depend on the runtime's release; modular main classes -----------------------------
+# Each option is handed over only to a runtime that accepts it: --add-opens/--add-exports from
+# Java 9, --enable-native-access from Java 17. The release comes from the runtime's release file;
+# without one the library is asked which JNI versions it accepts (the stand-in: 1.1 alone unless
+# the script says more), and one that accepts nothing newer than 1.x counts as Java 8.
+
+RELEASE_SETTINGS = {"Add Opens": "java.base/java.lang  java.desktop/sun.awt", "Add Exports": "java.base/sun.nio.ch",
+                    "Enable Native Access": "ALL-UNNAMED", "Virtual Machine Parameters": "-Xmx64m"}
+OPENED_PACKAGES = ["--add-opens=java.base/java.lang=ALL-UNNAMED", "--add-opens=java.desktop/sun.awt=ALL-UNNAMED",
+                   "--add-exports=java.base/sun.nio.ch=ALL-UNNAMED"]
+NATIVE_ACCESS = ["--enable-native-access=ALL-UNNAMED"]
+
+
+def release_file(version):
+    return {"rt/release": 'JAVA_VERSION="%s"\r\n' % version}
+
+
+for name, files, script, expected in [
+        ("java_17", release_file("17.0.2"), "", OPENED_PACKAGES + NATIVE_ACCESS),
+        ("java_11", release_file("11.0.21"), "", OPENED_PACKAGES),
+        ("java_8", release_file("1.8.0_392"), "", []),
+        ("unknown_version_jni_21", {}, "newest_jni %d\n" % (21 << 16), OPENED_PACKAGES + NATIVE_ACCESS),
+        ("unknown_version_jni_1_8", {}, "", [])]:
+    case(name="release_options_" + name, script=script, files=files,
+         ini={"Java Runtime Environment": RELEASE_SETTINGS},
+         options=[CLASS_PATH] + expected + ["-Xmx64m"], main_called=True)
+
+# "Main Class" as module/package.Class: the module path (pieces as the class path's, wildcards
+# too) and the module named as the boot layer's root; the class itself is then looked up as any.
+MODULAR = {"Java Runtime Environment": {"Main Class": "app.main/app.Main", "Module Path": r"\mods\*.jar"}}
+case(name="modular_main_class", ini=MODULAR,
+     files=dict(release_file("17.0.2"), **{"mods/app.jar": b"", "mods/notes.txt": b"", "classes/app/Main.class": b""}),
+     options=[CLASS_PATH, r"--module-path={dir}\mods\app.jar", "-Djdk.module.main=app.main"],
+     classes=[("app/Main", True)], main_called=True)
+
+# A runtime older than Java 9 cannot run a main class in a module: a clear line, and the JVM is
+# not created (the stand-in records nothing).
+case(name="modular_main_class_on_java_8", ini=MODULAR, files=release_file("1.8.0_392"),
+     stdout=error_line("The main class is in module app.main, which needs Java 9 or later; "
+                       "the Java runtime found is older.\n"),
+     status=FAILURE, expect_log=False)
+
+# The per-user settings file's VM parameters come after the main file's, so the user's -Xmx wins.
+case(name="vm_parameters_from_per_user_file_come_last",
+     ini=dict(PRODUCT, **{"Java Runtime Environment": {"Virtual Machine Parameters": "-Xmx1g -Dfrom=main"}}),
+     files={PER_USER_INI: "[Java Runtime Environment]\nJRE Path={dir}\\rt\n"
+                          "Virtual Machine Parameters=-Xmx2g \"-Dfrom=a user\"\n"},
+     options=[CLASS_PATH, "-Xmx1g", "-Dfrom=main", "-Xmx2g", "-Dfrom=a user"], main_called=True)
+
 # --- The Java main thread's stack -------------------------------------------------------------------
 
 # The thread that creates the JVM gets the "-Xss" size, else the JVM's default Java stack size
@@ -1595,16 +1644,16 @@ pack_case(name="pack_ini_overrides_builtin", pack_args=PACK_ARGS,
           options=["-Djava.class.path={exe}", "-Dfrom=ini"], classes=[("com/example/App", True)],
           args_seen=["builtin-arg"], stdout="builtin-arg\n")
 
-# "Product Information" is read from the INI file alone: product name and code among the built-in
-# settings do not name the per-user folder, so its file (whose "JRE Path" names another runtime)
-# is not consulted and the private runtime runs.
-pack_case(name="pack_builtin_product_information_not_read", no_ini=True, pack_args=PACK_ARGS,
+# With no INI file beside it, the product name and code among the built-in settings name the
+# per-user folder: its file's "JRE Path" (another runtime) and VM parameters are the user's.
+pack_case(name="pack_builtin_product_information_names_the_per_user_file", no_ini=True, pack_args=PACK_ARGS,
           files=dict(PACK_RUNTIME, **{
               "pack-settings.ini": "[Product Information]\nProduct Name=My Tool\nProduct Code={1234}\n",
               "other/bin/server/jvm.dll": JVM,
-              "appdata/My Tool/{1234}/App.ini": "[Java Runtime Environment]\nJRE Path={dir}\\other\n"}),
-          log_at="bin/server", env_seen={"KORU_JVM_HOME": "{dir}"}, classes=[("com/example/App", True)],
-          main_called=True, check=not_loaded("other/bin/server"))
+              "appdata/My Tool/{1234}/App.ini": "[Java Runtime Environment]\nJRE Path={dir}\\other\n"
+                                                "Virtual Machine Parameters=-Xmx2g\n"}),
+          log_at="other/bin/server", env_seen={"KORU_JVM_HOME": r"{dir}\other"}, classes=[("com/example/App", True)],
+          options=["-Djava.class.path={exe}", "-Xmx2g"], main_called=True, check=not_loaded("bin/server"))
 
 # Windows reads the version strings and the icon koru-pack wrote (16 and 32 px bitmaps, a 256 px
 # PNG); the product version defaults to the file version.
