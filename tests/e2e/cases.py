@@ -1057,6 +1057,28 @@ for suffix, fields in [
         name="single_instance_second_during_jvm_start" + suffix, ini=SINGLE, seconds_at="create", **fields))
 
 
+# Sixteen second instances started at once, ten rounds (two for each of five first instances, so
+# that a loaded machine stays within the first instance's wait): each answers with the number
+# its arguments start with, so each must end with its own answer, and secondaryMain must get
+# every set of arguments exactly once and intact: letters outside the ANSI code page, a
+# character outside the Basic Multilingual Plane (a surrogate pair) and blanks among them.
+def burst(round_number):
+    seconds = []
+    for index in range(16):
+        number = 1000 + 100 * round_number + index
+        handed = [str(number), "\u0416\u00e9%d" % index, "\U0001F600 %d" % index, "x%d\u4e2d" % index]
+        arguments = '%s %s "%s" %s' % tuple(handed)
+        seconds.append((arguments, number, handed))
+    return seconds
+
+
+for first in range(5):
+    CASES.append(SingleInstanceCase(
+        name="single_instance_seconds_started_at_once_%d" % (first + 1), ini=SINGLE,
+        script="secondary_main int first\nwait_limit 170\n" + WAITING_MAIN, timeout_ms=170000,
+        bursts=[burst(2 * first), burst(2 * first + 1)]))
+
+
 # --- The runtime-not-found dialog ----------------------------------------------------------------
 # Each case finds no runtime ("JRE Path" names a folder without one), so the dialog appears on a
 # virtual display of the case's own; dialog_probe.exe reads it and answers it (DialogCase in

@@ -154,6 +154,10 @@ class SingleInstanceCase(Case):
     # Where the second instances start from instead (relative to the case folder): a copy of the
     # executable and of its INI file.
     second_exe: Optional[str] = None
+    # Rounds of second instances started at once, after those of "seconds": each round a list of
+    # (arguments, expected exit status, the String[] its secondaryMain call must get). Within a
+    # round the calls may come in any order, but each set exactly once.
+    bursts: list = field(default_factory=list)
 
 
 SERVICE_STATES = {"1": "STOPPED", "2": "START_PENDING", "3": "STOP_PENDING", "4": "RUNNING"}
@@ -391,6 +395,7 @@ class Run:
     states: list = field(default_factory=list)     # service states seen, repeats left out
     exit_code: Optional[int] = None                # WIN32_EXIT_CODE of the last "sc query"
     seconds: list = field(default_factory=list)    # (status, stdout) of each second instance
+    bursts: list = field(default_factory=list)     # (statuses, stdout) of each round started at once
     problems: list = field(default_factory=list)   # found while the run was driven
 
 
@@ -521,13 +526,15 @@ class Harness:
                 self.reg("delete", key, "/f", *view)
 
     def write_request(self, run, command_line, tag="", exe=None):
-        """Writes request<tag>.txt for runner.exe (status to status<tag>.txt); answers its path."""
+        """Writes request<tag>.txt for runner.exe (status to status<tag>.txt); answers its path.
+        A list of command lines starts them all at once."""
         case, folder, fill = run.case, run.folder, run.fill
         exe = fill("{exe}") if exe is None else exe
         # JAVA_HOME of the machine running the tests must not reach the runtime search.
         env = {"APPDATA": r"{dir}\appdata", "Path": BASE_PATH, "JAVA_HOME": None}
         env.update(case.env)
-        request = ["exe " + escape_value(exe), "cmd " + escape_value(command_line),
+        command_lines = command_line if isinstance(command_line, list) else [command_line]
+        request = ["exe " + escape_value(exe)] + ["cmd " + escape_value(line) for line in command_lines] + [
                    "cwd " + escape_value(fill(case.cwd)), "timeout %d" % case.timeout_ms,
                    "status " + escape_value(win_path(os.path.join(folder, "status%s.txt" % tag)))]
         if not case.std_handles:
@@ -605,6 +612,25 @@ class Harness:
             status_text = f.read().strip()
         return (None if status_text == "timeout" else int(status_text, 16)), stdout
 
+    def run_together(self, run, arguments_list, tag, exe=None):
+        """Starts one instance per arguments text at once through one runner.exe and waits for
+        all; answers ([status or None of each], their shared stdout bytes)."""
+        exe_win = run.fill("{exe}") if exe is None else win_path(os.path.join(run.folder, exe))
+        lines = ['"%s"%s' % (exe_win, (" " + run.fill(a)) if a else "") for a in arguments_list]
+        request_path = self.write_request(run, lines, tag, exe_win)
+        with open(os.path.join(run.folder, "stdout%s.bin" % tag), "w+b") as out, \
+                open(os.path.join(run.folder, "stderr%s.bin" % tag), "wb") as err:
+            result = self.wine.run("wine", self.tool("runner.exe"), win_path(request_path), stdin=subprocess.DEVNULL,
+                                   stdout=out, stderr=err, timeout=run.case.timeout_ms / 1000 + 60)
+            out.seek(0)
+            stdout = out.read()
+        status_path = os.path.join(run.folder, "status%s.txt" % tag)
+        if result.returncode != 0 or not os.path.exists(status_path):
+            raise RuntimeError("runner.exe failed (%d) for %s" % (result.returncode, tag))
+        with open(status_path) as f:
+            statuses = [None if line.strip() == "timeout" else int(line, 16) for line in f.read().split()]
+        return statuses, stdout
+
     def run_single_instance(self, case):
         run, files = self.prepare(case)
         log_folder = self.read_log(run, files)
@@ -633,6 +659,9 @@ class Harness:
                         problems.append("second instance %d did not wait for the first one" % (index + 1))
                     release()
                 run.seconds.append(self.finish_runner(run, second, tag))
+            for index, burst in enumerate(case.bursts):
+                run.bursts.append(self.run_together(run, [arguments for arguments, _, _ in burst],
+                                                    "-burst%d" % (index + 1), case.second_exe))
         finally:
             release()
             run.status, run.stdout = self.finish_runner(run, first, "")
@@ -843,6 +872,11 @@ def check_single_instance_run(run):
         else:
             expect(problems, what + ": exit status", "0x%08X" % (status & 0xFFFFFFFF), "0x%08X" % seen_status)
         expect(problems, what + ": standard output", b"", stdout)
+    for index, (burst, (statuses, stdout)) in enumerate(zip(case.bursts, run.bursts)):
+        what = "round %d of second instances started at once" % (index + 1)
+        expect(problems, what + ": exit statuses", ["0x%08X" % (s & 0xFFFFFFFF) for _, s, _ in burst],
+               ["0x%08X" % s if s is not None else "did not end" for s in statuses])
+        expect(problems, what + ": standard output", b"", stdout)
     if log is not None:
         # Only the first instance loads the runtime.
         expect(problems, "processes that loaded the stand-in", case.loaded, log.events.count("loaded"))
@@ -852,7 +886,12 @@ def check_single_instance_run(run):
                 handed.append([])
             elif tag == "secondary-arg":
                 handed[-1].append(f[0])
-        expect(problems, "String[] of each secondaryMain call", [[run.fill(a) for a in h] for h in case.handed], handed)
+        expect(problems, "String[] of each secondaryMain call", [[run.fill(a) for a in h] for h in case.handed],
+               handed[:len(case.handed)])
+        # Second instances started at once are served one after the other, each exactly once.
+        at_once = sorted([run.fill(a) for a in h] for burst in case.bursts for _, _, h in burst)
+        expect(problems, "String[] of the secondaryMain calls for second instances started at once", at_once,
+               sorted(handed[len(case.handed):]))
     return problems
 
 

@@ -35,7 +35,8 @@
 //   exit_delay MS          System.exit waits MS milliseconds after the exit hook before the
 //                          process ends, giving other threads time to act meanwhile
 //   secondary_main M       the main class's static secondaryMain(String[]): missing (default),
-//                          void (answers nothing) or int N (returns N)
+//                          void (answers nothing), int N (returns N) or int first (returns the
+//                          number its first argument starts with)
 //   stop_method M          the main class's static stop(): missing (default) or present;
 //                          stop() logs its thread and releases a main that waits for it
 //   service NAME           the service the process runs as: its state, as the service control
@@ -51,6 +52,7 @@
 //     thread MS TEXT       starts a non-daemon thread that prints TEXT after MS milliseconds
 //     wait_stop            waits (a minute at most) until stop() has been called
 //     wait_file NAME       waits (a minute at most) until the file NAME exists beside the stand-in
+//   wait_limit S           how long main's waits last at most, in seconds (default 60)
 // Built against the newest Windows API, unlike the launcher.
 #define _WIN32_WINNT 0x0A00
 #include "support/win/windows.h"
@@ -154,6 +156,7 @@ struct Script {
   std::string stopMethod = "missing";
   std::string secondaryMain = "missing";
   std::wstring serviceName;
+  DWORD waitLimitMs = 60000;
   bool log = true;
   std::vector<std::string> mainActions;
 };
@@ -222,6 +225,7 @@ void startUp() {
     else if (key == "create_delay") script.createDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "exit_delay") script.exitDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "service") script.serviceName = fromCodePage(CP_UTF8, value);
+    else if (key == "wait_limit") script.waitLimitMs = static_cast<DWORD>(std::atoi(value.c_str())) * 1000;
     else if (key == "log") script.log = value != "off";
     else if (key == "main") script.mainActions.push_back(value);
     else problems.push_back("unknown script line: " + line);
@@ -271,6 +275,7 @@ std::vector<std::wstring> classPath;
 std::set<std::string> throwableClasses;
 std::set<DWORD> attachedThreads;
 bool vmCreated = false;
+bool vmDestroyed = false;  // DestroyJavaVM has returned
 DWORD creatorThread = 0;
 void(JNICALL* exitHook)(jint) = nullptr;
 
@@ -484,16 +489,16 @@ void runMain(Value* arguments) {
       LeaveCriticalSection(&lock);
       bool done = false;
       if (verb == "wait_stop") {
-        done = WaitForSingleObject(stopCalled, 60000) == WAIT_OBJECT_0;
+        done = WaitForSingleObject(stopCalled, script.waitLimitMs) == WAIT_OBJECT_0;
       } else {
-        for (int i = 0; i < 1200 && !done; ++i) {
+        for (DWORD i = 0; i < script.waitLimitMs / 50 && !done; ++i) {
           done = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
           if (!done) Sleep(50);
         }
       }
       EnterCriticalSection(&lock);
       if (done) logRecord({verb == "wait_stop" ? "main-stopped" : "main-released"});
-      else violation("main waited a minute in vain: " + action);
+      else violation("main waited in vain: " + action);
     } else {
       violation("unknown main action: " + action);
     }
@@ -595,6 +600,10 @@ jvalue invoke(const Method* method, Value* receiver, const std::vector<jvalue>& 
     logRecord({"secondary-end"});
     jvalue result;
     result.i = script.secondaryMain.compare(0, 4, "int ") == 0 ? std::atoi(script.secondaryMain.c_str() + 4) : 0;
+    if (script.secondaryMain == "int first") {
+      Value* first = arguments->elements.empty() ? nullptr : arguments->elements.front();
+      result.i = first != nullptr && first->kind == Kind::String ? std::atoi(toUtf8(first->text).c_str()) : 0;
+    }
     return result;
   }
   if (name == "main") {
@@ -1082,6 +1091,9 @@ jint JNICALL destroyJavaVm(JavaVM* vm) {
   }
   nonDaemonThreads.clear();
   logRecord({"destroy"});
+  EnterCriticalSection(&lock);
+  vmDestroyed = true;
+  LeaveCriticalSection(&lock);
   return JNI_OK;
 }
 
@@ -1089,6 +1101,13 @@ jint JNICALL attachCurrentThread(JavaVM* vm, void** env, void* arguments) {
   if (vm != &javaVm) violation("AttachCurrentThread on another JavaVM");
   (void)arguments;
   logRecord({"attach", std::to_string(GetCurrentThreadId())});
+  EnterCriticalSection(&lock);
+  bool destroyed = vmDestroyed;
+  LeaveCriticalSection(&lock);
+  if (destroyed) {
+    violation("AttachCurrentThread after DestroyJavaVM returned");
+    return JNI_ERR;
+  }
   threadState.env.functions = &nativeInterface;
   threadState.attached = true;
   EnterCriticalSection(&lock);
