@@ -124,12 +124,15 @@ class ServiceCase(Case):
     start_args: list = field(default_factory=list)   # given to "sc start" after the name
     stop: bool = False                   # "sc stop" once main runs
     stop_at_create: bool = False         # "sc stop" while the JVM is being created instead
+    stop_at: Optional[str] = None        # "sc stop" once the stand-in has logged this event instead
+    rounds: int = 1                      # runs of the case, one after the other, each checked
     # Creates the file "release" beside the stand-in once main runs, or, with stop, once the
     # stop thread has detached again (for main's "wait_file release").
     release: bool = False
     # What "sc query" shows, in this order, repeats left out; a state ending in "?" may be missed.
     states: tuple = ("RUNNING", "STOPPED")
-    service_states: dict = field(default_factory=dict)  # where -> state the program itself saw
+    # where -> state the program itself saw; None: not checked (the stop races the program)
+    service_states: Optional[dict] = field(default_factory=dict)
     # The WIN32_EXIT_CODE that "sc query" shows once the service has stopped; None: not checked.
     exit_code: Optional[int] = None
     # With expect_log False the service loads no JVM (the paired product runs instead): the
@@ -699,7 +702,16 @@ class Harness:
         return True
 
     def run_service(self, case):
-        name = "koru_e2e_%s_%d" % (case.name, os.getpid())
+        """Runs the case's rounds until one fails; answers the run of the last round."""
+        for round_number in range(1, case.rounds + 1):
+            run = self.run_service_round(case, round_number)
+            if case.rounds > 1 and check_service_run(run):
+                run.problems.append("in round %d of %d" % (round_number, case.rounds))
+                break
+        return run
+
+    def run_service_round(self, case, round_number):
+        name = "koru_e2e_%s_%d_%d" % (case.name, os.getpid(), round_number)
         run, files = self.prepare(case, **{"{service}": name})
         log_folder = self.read_log(run, files)
         if log_folder is None and case.expect_log:
@@ -728,9 +740,10 @@ class Harness:
             if code != 0:
                 raise RuntimeError("sc start failed (%d): %s" % (code, output))
             self.service_state(run, name, output)
-            if case.stop_at_create:
-                if not self.wait_for(lambda: "create" in events() or "unloaded" in events(), 60):
-                    problems.append("the JVM's creation did not begin within a minute")
+            stop_at = "create" if case.stop_at_create else case.stop_at
+            if stop_at is not None:
+                if not self.wait_for(lambda: stop_at in events() or "unloaded" in events(), 60):
+                    problems.append("the stand-in did not log %r within a minute" % stop_at)
                 code, output = self.sc("stop", name)
                 self.service_state(run, name, output)
             if not case.expect_log:
@@ -756,6 +769,7 @@ class Harness:
                 problems.append("the service did not stop within a minute")
             if case.expect_log and not self.wait_for(lambda: "unloaded" in events(), 60):
                 problems.append("the service process did not end within a minute")
+            self.service_state(run, name)  # nothing may follow the stop
         finally:
             if case.expect_log and "unloaded" not in events():
                 # End the service whatever happened: ask it to stop, let main go, then end it.
@@ -856,7 +870,8 @@ def check_service_run(run):
         return problems + ["the stand-in JVM recorded nothing (not loaded?)"]
     problems.extend(check_log(case, fill, log))
     seen = {f[0]: SERVICE_STATES.get(f[1], f[1]) for tag, f in log.records if tag == "service-state"}
-    expect(problems, "service states the program saw", case.service_states, seen)
+    if case.service_states is not None:
+        expect(problems, "service states the program saw", case.service_states, seen)
     if case.check is not None:
         problems.extend(case.check(run))
     return problems

@@ -32,6 +32,9 @@
 //   detach_result N        answer of DetachCurrentThread (default 0)
 //   string_class missing   FindClass("java/lang/String") fails, so that no String can be made
 //   create_delay MS        JNI_CreateJavaVM takes MS milliseconds before it answers
+//   default_args_wait stop JNI_GetDefaultJavaVMInitArgs, which the launcher asks before it
+//                          creates the JVM, answers only once the process's service (see
+//                          "service") is stop-pending, or after a minute
 //   exit_delay MS          System.exit waits MS milliseconds after the exit hook before the
 //                          process ends, giving other threads time to act meanwhile
 //   secondary_main M       the main class's static secondaryMain(String[]): missing (default),
@@ -152,6 +155,7 @@ struct Script {
   jint detachResult = 0;
   bool stringClassMissing = false;
   DWORD createDelay = 0;
+  bool defaultArgsWaitForStop = false;
   DWORD exitDelay = 0;
   std::string stopMethod = "missing";
   std::string secondaryMain = "missing";
@@ -183,18 +187,22 @@ void logRecord(std::initializer_list<std::string> fields) {
 
 void violation(const std::string& what) { logRecord({"violation", what}); }
 
-// The state of the process's own service, asked of the service control manager.
-void logServiceState(const char* where) {
-  if (script.serviceName.empty()) return;
-  std::string state = "unknown";
+// The state of the process's own service, asked of the service control manager; 0 when unknown.
+DWORD serviceState() {
   SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
   SC_HANDLE service = manager != nullptr ? OpenServiceW(manager, script.serviceName.c_str(), SERVICE_QUERY_STATUS)
                                          : nullptr;
   SERVICE_STATUS status{};
-  if (service != nullptr && QueryServiceStatus(service, &status)) state = std::to_string(status.dwCurrentState);
+  DWORD state = service != nullptr && QueryServiceStatus(service, &status) ? status.dwCurrentState : 0;
   if (service != nullptr) CloseServiceHandle(service);
   if (manager != nullptr) CloseServiceHandle(manager);
-  logRecord({"service-state", where, state});
+  return state;
+}
+
+void logServiceState(const char* where) {
+  if (script.serviceName.empty()) return;
+  DWORD state = serviceState();
+  logRecord({"service-state", where, state != 0 ? std::to_string(state) : "unknown"});
 }
 
 void startUp() {
@@ -223,6 +231,7 @@ void startUp() {
     else if (key == "stop_method") script.stopMethod = value;
     else if (key == "secondary_main") script.secondaryMain = value;
     else if (key == "create_delay") script.createDelay = static_cast<DWORD>(std::atoi(value.c_str()));
+    else if (key == "default_args_wait") script.defaultArgsWaitForStop = value == "stop";
     else if (key == "exit_delay") script.exitDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "service") script.serviceName = fromCodePage(CP_UTF8, value);
     else if (key == "wait_limit") script.waitLimitMs = static_cast<DWORD>(std::atoi(value.c_str())) * 1000;
@@ -1265,6 +1274,8 @@ namespace {
   startUp();
   JDK1_1InitArgs* initArgs = static_cast<JDK1_1InitArgs*>(arguments);
   logRecord({"default-args", std::to_string(initArgs->version)});
+  // The service manager offers no wait for a state of another's service: it is asked again.
+  for (int i = 0; script.defaultArgsWaitForStop && i < 3000 && serviceState() != SERVICE_STOP_PENDING; ++i) Sleep(20);
   if (initArgs->version != JNI_VERSION_1_1) return JNI_EVERSION;
   initArgs->javaStackSize = script.defaultStack;
   return JNI_OK;
