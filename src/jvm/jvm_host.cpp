@@ -1,5 +1,6 @@
 #include "jvm/jvm_host.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <vector>
 

@@ -4,7 +4,6 @@
 
 #include <jni.h>
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 

@@ -45,7 +45,7 @@ class SingleInstanceObjects {
   UniqueHandle handOverMutex;
   bool holdsHandOverTurn = false;
   UniqueHandle firstProcess;
-  bool firstEndedBeforeTurn = false;
+  bool firstEndedBeforeTurn = false;  // before it could hand over
 
   // First instance: what hand-over threads read and borrow (owned by the launcher, which
   // releases this first).
@@ -213,8 +213,13 @@ bool handOverToFirstInstance(SingleInstanceObjects& objects, const Text& objectN
   // The answer comes as a thread message: this thread needs its queue before it asks.
   MSG message;
   PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-  // The first instance's queue exists since its set-up: a post fails only when it has ended.
-  return PostThreadMessageW(objects.messageThreadId, objects.handOverMessage, GetCurrentThreadId(), 0) != 0;
+  // The first instance's queue exists since its set-up: a post fails only when it has ended,
+  // and then its exit status is the answer, as for a first instance that ends while the second
+  // one waits.
+  if (PostThreadMessageW(objects.messageThreadId, objects.handOverMessage, GetCurrentThreadId(), 0)) return true;
+  objects.firstEndedBeforeTurn =
+      objects.firstProcess && WaitForSingleObject(objects.firstProcess.get(), 0) == WAIT_OBJECT_0;
+  return objects.firstEndedBeforeTurn;
 }
 
 // Takes the queued thread messages; true with the answer once the hand-over message is among
