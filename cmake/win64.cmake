@@ -38,9 +38,10 @@ add_custom_target(koru_delay_imports DEPENDS ${KORU_DELAY_LIBRARIES})
 
 # windres reports no dependencies: a changed manifest must still rebuild the resources.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/koru.rc PROPERTIES
-                            OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/src/koru.manifest)
+                            OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/src/koru.manifest;${CMAKE_SOURCE_DIR}/src/support/version.h")
 foreach(launcher koru koruw)
   add_executable(${launcher} $<TARGET_OBJECTS:koru_launcher> ${CMAKE_SOURCE_DIR}/src/koru.rc)
+  target_include_directories(${launcher} PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_options(${launcher} PRIVATE ${KORU_LAUNCHER_LINK_OPTIONS})
   add_dependencies(${launcher} koru_delay_imports)
   target_link_libraries(${launcher} PRIVATE ${KORU_DELAY_LIBRARIES} kernel32 comctl32 uuid)

@@ -1,6 +1,10 @@
 #include "jvm/exception_text.h"
 
 #include "jvm/jni_util.h"
+#include "platform/error_line.h"
+#include "platform/launch_trace.h"
+#include "platform/platform.h"
+#include "support/messages.h"
 
 namespace koru {
 
@@ -74,7 +78,46 @@ Text renderStackTrace(jthrowable throwable, JNIEnv* env) {
   return text;
 }
 
+// The lines of a rendered trace, without their ends (printStackTrace ends them with the
+// platform's line separator).
+TextList stackTraceLines(TextView text) {
+  TextList lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u'\n', start);
+    if (end == TextView::npos) end = text.size();
+    TextView line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+void traceStackTrace(TextView text) {
+  if (!tracing()) return;
+  TextList lines = stackTraceLines(text);
+  trace({u"main ended with an uncaught exception: ", lines.empty() ? Text() : lines.front()});
+  for (size_t i = 1; i < lines.size(); ++i) trace({u"  ", lines[i]});
+}
+
 }  // namespace
+
+Text shownStackTrace(TextView text) {
+  TextList lines = stackTraceLines(text);
+  Text shown;
+  for (size_t i = 0; i < lines.size() && i < kShownStackTraceLines; ++i) {
+    shown += lines[i];
+    shown += u'\n';
+  }
+  if (lines.size() > kShownStackTraceLines) shown += u"...\n";
+  return shown;
+}
+
+Text firstStackTraceLine(TextView text) {
+  TextList lines = stackTraceLines(text);
+  return lines.empty() ? Text() : lines.front();
+}
 
 Text exceptionText(jthrowable throwable, JNIEnv* env) {
   if (throwable == nullptr) return Text();
@@ -90,10 +133,20 @@ Text exceptionText(jthrowable throwable, JNIEnv* env) {
 }
 
 StopDecision stopDecision(jthrowable throwable, JNIEnv* env) {
-  // The launcher shows no stack trace of its own and never ends the run here: the uncaught
-  // exception is printed by the JVM when the thread detaches.
-  exceptionText(throwable, env);
-  return StopDecision::carryOn;
+  Text text = exceptionText(throwable, env);
+  traceStackTrace(text);
+  if (text.empty()) return StopDecision::carryOn;
+  reportError(shownStackTrace(text));
+  return StopDecision::stop;
+}
+
+void noticeUncaughtException(jthrowable throwable, JNIEnv* env) {
+  // Only the box and the trace need the rendering; the console launcher makes none.
+  bool box = errorBoxCanBeSeen(errorBoxContext());
+  if (!box && !tracing()) return;
+  Text text = exceptionText(throwable, env);
+  traceStackTrace(text);
+  if (box && !text.empty()) reportInBox(formatMessage(kUncaughtException, {firstStackTraceLine(text)}));
 }
 
 }  // namespace koru

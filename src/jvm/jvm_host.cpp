@@ -9,6 +9,7 @@
 #include "jvm/jvm_exit_listener.h"
 #include "jvm/redirect.h"
 #include "platform/error_line.h"
+#include "platform/launch_trace.h"
 #include "platform/platform.h"
 #include "support/messages.h"
 
@@ -76,14 +77,25 @@ bool callMain(JvmRun run) {
   // From here on other threads may call into the JVM: the main class exists.
   if (run.session.mainClassFound) run.session.mainClassFound();
 
+  trace({u"main class: ", run.settings.mainClassName});
+  for (const Text& argument : run.invocation.arguments) trace({u"argument: ", argument});
   env->CallStaticVoidMethod(mainClass.get(), mainMethod, arguments.get());
 
-  // An uncaught exception alone does not fail the run: the JVM prints it when the thread
-  // detaches, as it does for any thread that ends with one.
   LocalRef<jthrowable> thrown(env, env->ExceptionOccurred());
-  if (thrown && run.settings.failureCheck &&
-      stopDecision(thrown.get(), env) == StopDecision::stop) {
-    env->ExceptionDescribe();
+  if (!thrown) {
+    traceEnding(u"main returned");
+    return true;
+  }
+  traceEnding(u"main ended with an uncaught exception");
+  if (!run.settings.failureCheck) {
+    // An uncaught exception alone does not fail the run: the JVM prints it when the thread
+    // detaches, as it does for any thread that ends with one.
+    noticeUncaughtException(thrown.get(), env);
+  } else if (stopDecision(thrown.get(), env) == StopDecision::stop) {
+    // The error line has shown the exception. The run ends now with -1, whatever threads
+    // the program still runs.
+    env->ExceptionClear();
+    trace({u"Failure Check: ending the run with System.exit(-1)"});
     callSystemExit(env);
   }
   return true;
@@ -113,6 +125,7 @@ bool loadJvmLibrary(const ChosenRuntime& runtime, JvmSession& session) {
     reportFormattedError(loadMessage(kWindowsException), {loadMessage(kCreateJavaVmMissing), error});
     return false;
   }
+  trace({u"JVM library loaded: ", runtime.jvmLibraryPath});
   return true;
 }
 
@@ -128,6 +141,7 @@ uint64_t defaultJavaStackSize(const JvmSession& session) {
 uint32_t runJavaMainThread(JvmRun run) {
   uint64_t& stackSize = run.invocation.threadStackSize;
   if (stackSize == 0) stackSize = defaultJavaStackSize(run.session);
+  trace({u"Java main thread stack size: ", stackSize});
   uint32_t exitCode = 1;
   // The thread ends before this returns, so it may use `run` where it lies.
   if (!runThreadAndWait(stackSize, javaMainThreadProc, &run, exitCode)) {
@@ -153,6 +167,7 @@ bool createJvm(JvmRun run) {
   for (NarrowText& option : run.invocation.jvmOptions) options.push_back({option.data(), nullptr});
   options.push_back({abortName, reinterpret_cast<void*>(&jvmAbortHook)});
   options.push_back({exitName, reinterpret_cast<void*>(&jvmExitHook)});
+  for (const JavaVMOption& option : options) trace({u"JVM option: ", option.optionString});
 
   JavaVMInitArgs arguments{};
   arguments.version = JNI_VERSION_1_2;
@@ -163,6 +178,7 @@ bool createJvm(JvmRun run) {
   JavaVM* vm = nullptr;
   void* env = nullptr;
   jint result = session.createJavaVmEntry(&vm, &env, &arguments);
+  trace({u"JNI_CreateJavaVM answered ", result});
   if (result != JNI_OK) {
     reportFormattedError(loadMessage(kJniExceptionReason),
                          {loadMessage(kCreateJvmFailed), creationFailureReason(result)});
@@ -204,11 +220,13 @@ JvmHooksInstalled::JvmHooksInstalled(JvmSession& session) : previous_(hookedSess
 JvmHooksInstalled::~JvmHooksInstalled() { hookedSession.store(previous_); }
 
 void JNICALL jvmExitHook(jint code) {
+  launchTrace().end(code, u"System.exit");
   JvmSession* session = hookedSession.load();
   if (session != nullptr && session->exitListener != nullptr) session->exitListener->onJvmExit(code);
 }
 
 void JNICALL jvmAbortHook() {
+  trace({u"end: the JVM aborted"});
   JvmSession* session = hookedSession.load();
   if (session != nullptr && session->exitListener != nullptr) session->exitListener->onJvmAbort();
 }

@@ -1,5 +1,6 @@
 // The console entry point: construct, prepare, run (or serve), tear down.
 #include "launcher/java_launcher.h"
+#include "platform/launch_trace.h"
 #include "platform/platform.h"
 #include "service/service_host.h"
 #include "settings/settings_paths.h"
@@ -30,6 +31,7 @@ uint32_t launch(koru::JavaLauncher& launcher, koru::ServiceHost& host,
 
 int main() {
   koru::installAllocationFailureHandler();
+  koru::startLaunchTrace();
   uint32_t status;
   {
     // The service objects outlive the launcher: its teardown waits in DestroyJavaVM, during
@@ -39,5 +41,6 @@ int main() {
     koru::JavaLauncher launcher;
     status = launch(launcher, host, application);
   }
+  koru::launchTrace().end(static_cast<int32_t>(status), nullptr);
   return static_cast<int>(status);
 }

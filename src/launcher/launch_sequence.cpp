@@ -3,6 +3,7 @@
 #include "jvm/jvm_options.h"
 #include "jvm/module_options.h"
 #include "launcher/java_launcher.h"
+#include "platform/launch_trace.h"
 #include "platform/platform.h"
 #include "runtime/runtime_search.h"
 #include "settings/launcher_settings.h"
@@ -33,6 +34,7 @@ uint32_t JavaLauncher::run() {
   // Only a 32-bit runtime is handed over, to the companion that can host it.
   if (runtime.handOverToPairedProduct) return startPairedProduct();
   if (instance.active() && !instance.first()) return instance.waitForFirstInstance();
+  if (tracing()) trace({u"runtime chosen: ", runtime.javaHome, u", version ", formatVersion(runtime.version)});
   prepareEnvironment(settings, runtime, invocation);
   if (!loadJvmLibrary(runtime, session)) return kExitFailure;
   if (!runtimeRunsMainModule(settings, runtime, session)) return kExitFailure;

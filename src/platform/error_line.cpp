@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/launch_trace.h"
 #include "platform/platform.h"
 #include "support/paths.h"
 
@@ -16,15 +17,21 @@ void reportError(TextView message) {
   line += u" \n";
   std::fputs(toNarrow(line).c_str(), stdout);
   std::fflush(stdout);
+  trace({u"error line: ", message});
+  traceEnding(u"an error line");
   // The GUI launcher has no console in which anyone would see the line (it still goes to any
-  // standard output its starter gave it), so it also shows the message in a box, titled with
-  // the executable's name. Where no box can be seen (the console launcher, a service) the line
-  // is the whole report.
+  // standard output its starter gave it), so it also shows the message in a box.
+  reportInBox(message);
+}
+
+void reportInBox(TextView message) {
+  // Where no box can be seen (the console launcher, a service) the line is the whole report.
   if (!errorBoxCanBeSeen(errorBoxContext())) return;
+  // The box is titled with the executable's name, and has no use for the line ends that end
+  // some messages.
   Text path;
   uint32_t error = 0;
   Text title = queryModulePath(path, error) ? afterLastBackslash(path) : Text();
-  // A box has no use for the line ends that end some messages.
   TextView shown = message;
   while (!shown.empty() && shown.back() == u'\n') shown.remove_suffix(1);
   static_cast<void>(showErrorBox(title, shown));

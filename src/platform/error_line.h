@@ -17,6 +17,10 @@ void reportError(TextView message);
 /// screen. A box blocks until someone closes it, so where either cannot be read, none is shown.
 bool errorBoxCanBeSeen(const ErrorBoxContext& context);
 
+/// Shows the message in the GUI launcher's box alone, where a user can see one; no console
+/// line. For what the console launcher leaves to others to print.
+void reportInBox(TextView message);
+
 /// Formats `format` (a text from loadMessage) and reports the result through reportError.
 void reportFormattedError(TextView format, std::initializer_list<FormatArgument> arguments);
 

@@ -143,6 +143,28 @@ using ThreadProc = uint32_t (*)(void* argument);
 /// read); otherwise `exitCode` is untouched.
 [[nodiscard]] bool startProcess(TextView application, bool waitForExit, uint32_t& exitCode);
 
+// --- The launch trace's output ---------------------------------------------------------------
+
+/// A steady clock in milliseconds; only differences between two readings mean anything.
+uint64_t steadyMilliseconds();
+
+/// Where trace lines go: the process's standard error, or a file opened for appending.
+struct TraceOutput;
+
+/// The standard error handle of the process; false when it has none.
+[[nodiscard]] bool openStandardErrorOutput(TraceOutput*& output);
+
+/// The file at `path`, created when missing, opened for appending (others may read and write
+/// it meanwhile). It stays open for the life of the process.
+[[nodiscard]] bool openAppendedFileOutput(TextView path, TraceOutput*& output);
+
+/// Closes a file output and frees either kind; standard error stays open.
+void closeTraceOutput(TraceOutput* output);
+
+/// Writes the text as UTF-8 with one write, so that lines written from several threads do not
+/// mix. A failed write is ignored.
+void writeUtf8(TraceOutput* output, TextView text);
+
 // --- Registry, read only ---------------------------------------------------------------------
 // Keys under HKEY_LOCAL_MACHINE (or HKEY_CURRENT_USER), opened with KEY_READ, or with
 // KEY_READ | KEY_WOW64_32KEY when `use32BitView` is set (the 32-bit registry as a 32-bit process

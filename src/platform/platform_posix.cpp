@@ -3,6 +3,7 @@
 // emulated on plain UTF-8 INI files with the Win32 counting rules.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
@@ -514,6 +516,41 @@ bool ownResourceData(uint16_t type, uint16_t name, uint16_t language, const uint
 }
 
 ErrorBoxContext errorBoxContext() { return gErrorBoxContext; }
+
+uint64_t steadyMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+struct TraceOutput {
+  int descriptor;
+  bool owned;  // a file opened for the trace, not the standard error it was given
+};
+
+bool openStandardErrorOutput(TraceOutput*& output) {
+  output = new TraceOutput{STDERR_FILENO, false};
+  return true;
+}
+
+bool openAppendedFileOutput(TextView path, TraceOutput*& output) {
+  int descriptor = open(native(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (descriptor < 0) return false;
+  output = new TraceOutput{descriptor, true};
+  return true;
+}
+
+void closeTraceOutput(TraceOutput* output) {
+  if (output == nullptr) return;
+  if (output->owned) close(output->descriptor);
+  delete output;
+}
+
+void writeUtf8(TraceOutput* output, TextView text) {
+  if (output == nullptr) return;
+  std::string bytes = toUtf8(text);
+  static_cast<void>(write(output->descriptor, bytes.data(), bytes.size()));
+}
 
 bool showErrorBox(TextView title, TextView message) {
   gErrorBoxes.push_back(seam::ErrorBox{Text(title), Text(message)});

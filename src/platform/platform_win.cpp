@@ -375,4 +375,53 @@ bool showErrorBox(TextView title, TextView message) {
                      MB_OK | MB_ICONERROR | MB_SETFOREGROUND) != 0;
 }
 
+uint64_t steadyMilliseconds() {
+  LARGE_INTEGER count{};
+  LARGE_INTEGER frequency{};
+  // Both always succeed on systems since Windows XP.
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  if (frequency.QuadPart <= 0) return GetTickCount64();
+  return static_cast<uint64_t>(count.QuadPart / (frequency.QuadPart / 1000));
+}
+
+struct TraceOutput {
+  HANDLE handle;
+  bool owned;  // a file opened for the trace, not the standard error it was given
+};
+
+bool openStandardErrorOutput(TraceOutput*& output) {
+  HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  output = new TraceOutput{handle, false};
+  return true;
+}
+
+bool openAppendedFileOutput(TextView path, TraceOutput*& output) {
+  // Kept open for the life of the process: every line is appended to it as it happens.
+  HANDLE handle = CreateFileW(W(Text(path)), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  output = new TraceOutput{handle, true};
+  return true;
+}
+
+void closeTraceOutput(TraceOutput* output) {
+  if (output == nullptr) return;
+  if (output->owned) CloseHandle(output->handle);
+  delete output;
+}
+
+void writeUtf8(TraceOutput* output, TextView text) {
+  if (output == nullptr || text.empty()) return;
+  const wchar_t* wide = reinterpret_cast<const wchar_t*>(text.data());
+  int count = static_cast<int>(text.size());
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide, count, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return;
+  NarrowText bytes(static_cast<size_t>(length));
+  WideCharToMultiByte(CP_UTF8, 0, wide, count, bytes.data(), length, nullptr, nullptr);
+  DWORD written = 0;
+  static_cast<void>(WriteFile(output->handle, bytes.data(), static_cast<DWORD>(length), &written, nullptr));
+}
+
 }  // namespace koru

@@ -1,6 +1,7 @@
 #include "service/service_host.h"
 
 #include "jvm/java_stop.h"
+#include "platform/launch_trace.h"
 #include "support/win/wide.h"
 
 namespace koru {
@@ -151,6 +152,8 @@ bool ServiceApplication::requestStop(uint32_t& error) {
 }
 
 void ServiceApplication::stopJavaApplication() {
+  trace({u"service stop requested"});
+  traceEnding(u"service stop");
   // A stop that arrives while the JVM is still being created waits for it: the program is then
   // asked to stop as soon as it can be. Should the run end before a JVM exists, there is
   // nothing to stop, and the service thread reports the stop.

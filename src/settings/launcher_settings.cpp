@@ -1,6 +1,7 @@
 #include "settings/launcher_settings.h"
 
 #include "platform/error_line.h"
+#include "platform/launch_trace.h"
 #include "platform/platform.h"
 #include "settings/jre_version.h"
 #include "settings/settings_paths.h"
@@ -50,20 +51,31 @@ void readVersionLimits(LayeredSettings& settings, LaunchSettings& values) {
 void readPerUserSettings(LayeredSettings& settings, LaunchSettings& values) {
   Text perUserPath;
   if (isWindowsNt() && !values.serviceMode) perUserPath = ownPerUserSettingsFilePath(values, false);
-  if (perUserPath.empty() || !pathExists(perUserPath)) {
+  bool found = !perUserPath.empty() && pathExists(perUserPath);
+  if (!perUserPath.empty()) trace({u"per-user settings file: ", perUserPath, found ? u" (found)" : u" (missing)"});
+  if (!found) {
     values.jrePath = readSetting(settings, kSectionRuntime, u"JRE Path");
     return;
   }
   IniSettingsStore perUser(perUserPath);
   values.jrePath = readSetting(perUser, kSectionRuntime, u"JRE Path");
+  if (!values.jrePath.empty()) traceSetting(kSectionRuntime, u"JRE Path", values.jrePath, u"per-user file");
   values.userVmParameters = readSetting(perUser, kSectionRuntime, u"Virtual Machine Parameters");
+  if (!values.userVmParameters.empty()) {
+    traceSetting(kSectionRuntime, u"Virtual Machine Parameters", values.userVmParameters, u"per-user file");
+  }
 }
 
 // The product's identity: the settings file's value, else the built-in one (a packaged
 // executable carries its identity inside), never an append section's.
 Text readProductValue(LayeredSettings& settings, TextView key) {
   Text value = settings.fileValue(kSectionProduct, key);
-  if (value.empty()) settings.SettingsOverlay::readValue(kSectionProduct, key, value);
+  const char16_t* source = u"INI";
+  if (value.empty()) {
+    settings.SettingsOverlay::readValue(kSectionProduct, key, value);
+    source = u"built-in";
+  }
+  if (!value.empty()) traceSetting(kSectionProduct, key, value, source);
   return value;
 }
 
@@ -101,9 +113,11 @@ bool readLauncherSettings(LaunchSettings& values) {
   Text path;
   if (!settingsFilePath(path)) return false;
 
+  if (tracing()) trace({u"settings file: ", path, pathExists(path) ? u" (found)" : u" (missing)"});
   // One object serves the layered lookups and those of the file alone, so the file is read once.
   LayeredSettings settings(path);
   fillBuiltInSettings(settings);
+  trace({u"built-in settings: ", settings.sections().empty() ? u"none" : u"present"});
   values.productCode = readProductValue(settings, u"Product Code");
   values.productName = readProductValue(settings, u"Product Name");
 

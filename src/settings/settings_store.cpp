@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/launch_trace.h"
 #include "settings/section_header.h"
 
 namespace koru {
@@ -78,11 +79,13 @@ LayeredSettings::LayeredSettings(Text path) : IniSettingsStore(std::move(path)) 
 void LayeredSettings::readValue(TextView section, TextView key, Text& value) {
   Text result;
   SettingsOverlay::readValue(section, key, result);
+  const char16_t* source = result.empty() ? nullptr : u"built-in";
 
   Text fromFile;
   IniSettingsStore::readValue(section, key, fromFile);
   if (!fromFile.empty()) {
     value = std::move(fromFile);
+    traceSetting(section, key, value, u"INI");
     return;
   }
 
@@ -94,8 +97,14 @@ void LayeredSettings::readValue(TextView section, TextView key, Text& value) {
     // The blank goes in even when nothing came before, so the value then starts with it.
     if (appended.front() != kBlank) result += kBlank;
     result += appended;
+    source = source == nullptr ? u"\"+\" section" : u"built-in and \"+\" section";
   }
   value = std::move(result);
+  if (source != nullptr) traceSetting(section, key, value, source);
+}
+
+void traceSetting(TextView section, TextView key, TextView value, const char16_t* source) {
+  trace({u"setting [", section, u"] ", key, u"=", value, u" (from ", source, u")"});
 }
 
 void fillBuiltInSettings(LayeredSettings& settings) {

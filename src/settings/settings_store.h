@@ -65,6 +65,9 @@ class LayeredSettings : public IniSettingsStore, public SettingsOverlay {
   void readValue(TextView section, TextView key, Text& value) override;
 };
 
+/// The trace line of a setting that has a value: where it came from ("INI", "built-in", ...).
+void traceSetting(TextView section, TextView key, TextView value, const char16_t* source);
+
 /// The settings text the launcher carries inside itself (the resource named in
 /// builtin_settings_resource.h); empty when it carries none.
 Text builtInSettingsText();

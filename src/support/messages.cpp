@@ -52,6 +52,10 @@ constexpr MessageEntry kMessages[] = {
     {kMainModuleNeedsJava9,
      u"The main class is in module %s, which needs Java 9 or later; the Java runtime found is "
      u"older.\n"},
+    {kUncaughtException,
+     u"%s\n\nThe program's main method ended with this uncaught exception. To see its stack trace "
+     u"and the steps of the launch, set the environment variable KORU_LOG to a file path and start "
+     u"the program again."},
 };
 
 }  // namespace

@@ -667,12 +667,12 @@ def check_trace_rendered(run):
     return problems
 
 
-# With "Failure Check" (yes in any case) the launcher renders the trace after main; the run still
-# goes on and the exception stays pending, so the JVM prints it when the thread detaches.
+# With "Failure Check" (yes in any case) the launcher renders the trace after main and shows it
+# as the error line instead of letting the JVM print it, then ends the run with System.exit(-1).
 case(name="main_throws_with_failure_check", ini={"Application": {"Failure Check": "YES"}},
      script="main throw java/lang/IllegalStateException boom\n",
-     stderr_has=('Exception in thread "main" java.lang.IllegalStateException: boom',),
-     order=("main-end", "rendered", "detach", "destroy"), check=check_trace_rendered)
+     stdout=error_line("java.lang.IllegalStateException: boom\n\tat Main.main(Main.java)\n"), status=FAILURE,
+     order=("main-end", "rendered", "exit", "exit-hook"), absent=("describe", "detach"), check=check_trace_rendered)
 
 # Any other text is no yes, and neither is the " YES" an append section gives.
 for name, ini in [("true", {"Application": {"Failure Check": "true"}}),
@@ -1777,3 +1777,177 @@ pack_case(name="pack_exe_bad_input_under_wine", launcher="koru-pack.exe", exe="k
           args="missing.jar -o Out.exe", status=1, expect_log=False,
           stderr_has=("koru-pack: cannot read jar missing.jar: No such file or directory\r\n",),
           files_after={"Out.exe": None})
+
+
+# --- The launch trace (KORU_LOG) -----------------------------------------------------------------
+# With KORU_LOG set the launcher writes one line per step, "[koru <ms> ms] <text>", to standard
+# error (KORU_LOG=1) or appended to a file; without it, every case above shows that nothing is
+# written. The checks read the facts of a trace against what the stand-in saw, not a copy of it.
+
+TRACE_LINE = re.compile(r"\[koru (\d+) ms\] ([^\r\n]*)\r\n")
+
+
+def trace_lines(problems, text):
+    """The texts of the trace's lines; every line must have the prefix, and time never goes back."""
+    lines, at, last = [], 0, 0
+    for match in TRACE_LINE.finditer(text):
+        if match.start() != at:
+            problems.append("not a trace line: %r" % text[at:match.start()])
+        at = match.end()
+        if int(match.group(1)) < last:
+            problems.append("the trace's time goes back at %r" % match.group(0))
+        last = int(match.group(1))
+        lines.append(match.group(2))
+    if at != len(text):
+        problems.append("not a trace line: %r" % text[at:])
+    return lines
+
+
+def trace_file(run, name="koru.log"):
+    path = os.path.join(run.folder, name)
+    return open(path, "rb").read().decode("utf-8") if os.path.exists(path) else ""
+
+
+def in_order(problems, lines, wanted):
+    """Each wanted line is in the trace, after the one before it."""
+    at = 0
+    for line in wanted:
+        if line not in lines[at:]:
+            problems.append("the trace lacks %r after line %d: %r" % (line, at, lines))
+            return
+        at = lines.index(line, at) + 1
+
+
+def check_trace_of_launch(run):
+    """A launch from built-in settings, an INI value and an append section, traced to a file."""
+    problems = []
+    lines = trace_lines(problems, trace_file(run))
+    fill = run.fill
+    if not lines or not re.fullmatch(r"koru \d+\.\d+\.\d+", lines[0]):
+        problems.append("the first line is not koru's version: %r" % lines[:1])
+    options = ["JVM option: " + text for text, hook in run.log.options]
+    expect(problems, "the options the JVM received, as the trace names them",
+           [line for line in lines if line.startswith("JVM option: ")], options)
+    in_order(problems, lines, [
+        fill("executable: {exe}"),
+        fill(r"settings file: {dir}\App.ini (found)"),
+        "built-in settings: present",
+        "setting [Java Runtime Environment] Main Class=com.example.App (from built-in)",
+        fill(r"runtime chosen: {dir}\, version 0.0.0.0"),
+        fill(r"JVM library loaded: {dir}\bin\server\jvm.dll"),
+        "setting [Java Runtime Environment] Virtual Machine Parameters=-Dbuilt=in -Dini=1 -Xss4m"
+        ' (from built-in and "+" section)',
+        "setting [Application] Cmd=from-ini (from INI)",
+        "Java main thread stack size: %d" % (4 * MIB),
+        options[0],
+        "JNI_CreateJavaVM answered 0",
+        "main class: com/example/App",
+        "argument: a b",
+        "argument: from-ini",
+        "end: exit status 0, main returned"])
+    if lines and lines[-1] != "end: exit status 0, main returned":
+        problems.append("the last line is not the end: %r" % lines[-1])
+    per_user = [line for line in lines if line.startswith("per-user settings file: ")]
+    if len(per_user) != 1 or not per_user[0].endswith(" (missing)"):
+        problems.append("the per-user file is not named once as missing: %r" % per_user)
+    # The settings without a value have no line, and no line holds a file's contents.
+    for line in lines:
+        if line.startswith("setting ") and "JRE Path" in line:
+            problems.append("a setting without a value is traced: %r" % line)
+    return problems
+
+
+TRACED_LAUNCH = dict(
+    launcher="builtin.exe", packaged=True, base_files=False,
+    files={"bin/java.dll": b"", "bin/server/jvm.dll": JVM}, script="main echo\n", args='"a b"',
+    ini_text="[Java Runtime Environment+]\nVirtual Machine Parameters=-Dini=1 -Xss4m\n"
+             "[Application]\nCmd=from-ini\n",
+    options=["-Djava.class.path={exe}", "-Dbuilt=in", "-Dini=1", "-Xss4m"],
+    classes=[("com/example/App", True)], args_seen=["a b", "from-ini"], stdout="a b\nfrom-ini\n",
+    stack=4 * MIB)
+
+case(name="trace_to_file", env={"KORU_LOG": r"{dir}\koru.log"}, check=check_trace_of_launch, **TRACED_LAUNCH)
+
+
+def check_no_trace_file(run):
+    problems = []
+    if os.path.exists(os.path.join(run.folder, "missing")):
+        problems.append("the trace made the folder it was to be written in")
+    return problems
+
+
+# A trace file that cannot be opened leaves the launch as it is, without a trace.
+case(name="trace_file_in_missing_folder", env={"KORU_LOG": r"{dir}\missing\koru.log"}, check=check_no_trace_file,
+     **TRACED_LAUNCH)
+
+
+def check_trace_of_failed_creation(run):
+    problems = []
+    lines = trace_lines(problems, run.stderr.decode("utf-8"))
+    in_order(problems, lines, [
+        "JNI_CreateJavaVM answered -4",
+        "error line: JNI exception: failed to create the Java VM | Reason: not enough memory.",
+        "end: exit status -1, an error line"])
+    if any(line.startswith("main class: ") for line in lines):
+        problems.append("main is traced although the JVM was never created")
+    return problems
+
+
+# KORU_LOG=1 writes to standard error; standard output holds the error line as ever.
+case(name="trace_to_stderr_of_failed_creation", env={"KORU_LOG": "1"}, script="create_result -4\n",
+     stdout=jvm_not_created("not enough memory"), status=FAILURE, main_called=False,
+     check=check_trace_of_failed_creation)
+
+
+def check_trace_of_system_exit(run):
+    problems = []
+    lines = trace_lines(problems, run.stderr.decode("utf-8"))
+    if not lines or lines[-1] != "end: exit status 7, System.exit":
+        problems.append("the trace does not end with System.exit: %r" % lines[-1:])
+    return problems
+
+
+case(name="trace_of_system_exit", env={"KORU_LOG": "1"}, script="main exit 7\n", status=7,
+     check=check_trace_of_system_exit)
+
+
+# --- Uncaught exceptions of main -----------------------------------------------------------------
+# With "Failure Check" the stack trace is the error line, and the run ends at once with -1 through
+# System.exit, while a non-daemon thread still runs; off, the JVM prints it and the run goes on.
+
+UNCAUGHT = "java.lang.IllegalStateException: boom\n\tat Main.main(Main.java)\n"
+THROWS_BESIDE_THREAD = "main thread 4000 late\nmain throw java/lang/IllegalStateException boom\n"
+
+
+def check_trace_of_uncaught(run):
+    problems = []
+    lines = trace_lines(problems, run.stderr.decode("utf-8", errors="replace").split("Exception in thread")[0])
+    in_order(problems, lines, [
+        "main ended with an uncaught exception: java.lang.IllegalStateException: boom",
+        "  \tat Main.main(Main.java)",
+        "end: exit status -1, System.exit"])
+    return problems
+
+
+case(name="failure_check_ends_the_run_at_once", ini={"Application": {"Failure Check": "YES"}},
+     env={"KORU_LOG": "1"}, script=THROWS_BESIDE_THREAD, stdout=error_line(UNCAUGHT), status=FAILURE,
+     order=("thread-start", "main-end", "rendered", "exit", "exit-hook"), absent=("thread-end", "describe", "detach"),
+     check=check_trace_of_uncaught)
+
+# koruw.exe shows the same in its box.
+CASES.append(DialogCase(
+    name="gui_failure_check_box", exe="GuiApp.exe", launcher="koruw.exe", dialog_action="message",
+    box_caption="GuiApp.exe", ini={"Application": {"Failure Check": "Yes"}}, script=THROWS_BESIDE_THREAD,
+    dialog_shows=error_box(UNCAUGHT), stdout=error_line(UNCAUGHT), status=FAILURE,
+    order=("main-end", "rendered", "exit"), absent=("thread-end", "detach")))
+
+# Without "Failure Check" a GUI program would end its main without a word: koruw.exe shows the
+# exception's first line and how to learn more, then the run goes on as koru.exe's does.
+CASES.append(DialogCase(
+    name="gui_uncaught_exception_box", exe="GuiApp.exe", launcher="koruw.exe", dialog_action="message",
+    box_caption="GuiApp.exe", script=THROWS_BESIDE_THREAD,
+    dialog_shows=error_box("java.lang.IllegalStateException: boom\n\nThe program's main method ended with this"
+                           " uncaught exception. To see its stack trace and the steps of the launch, set the"
+                           " environment variable KORU_LOG to a file path and start the program again."),
+    stdout="late\n", stderr_has=('Exception in thread "main" java.lang.IllegalStateException: boom',),
+    order=("main-end", "rendered", "detach", "thread-end", "destroy")))

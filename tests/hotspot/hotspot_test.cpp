@@ -279,15 +279,12 @@ TEST_F(SharedJvm, InvokeMainReportsFailuresAndAlwaysDetaches) {
       // An exception while main is looked up is the class's own failure, not a missing main.
       {u"koru/fixture/BrokenInit", false, false,
        {"java.lang.ExceptionInInitializerError", "broken initializer"}, "No main method"},
-      // main ending with an exception still counts as returned; the JVM prints the exception
-      // when the thread detaches, so it must still be pending after the stop decision. Only
-      // with "Failure Check" does the launcher render its trace, once, into memory; the
-      // decision then lets the run carry on (to stop, it would end this process through
-      // System.exit).
+      // main ending with an exception still counts as returned; without "Failure Check" the
+      // console launcher renders nothing and the JVM prints the exception when the thread
+      // detaches, so it must still be pending then. (With it the run ends through System.exit,
+      // which this shared JVM cannot live through: the stop decision has a test of its own.)
       {u"koru/fixture/TraceRecorder", false, true,
        {"koru.fixture.TraceRecorder$Recorded: recorded boom"}, "Error:", 0},
-      {u"koru/fixture/TraceRecorder", true, true,
-       {"koru.fixture.TraceRecorder$Recorded: recorded boom"}, "Error:", 1},
   };
   auto renderings = [this]() {
     jclass recorder = fixtureClass("koru/fixture/TraceRecorder");
@@ -331,6 +328,7 @@ TEST_F(SharedJvm, ExceptionTextIsWhatPrintStackTracePrints) {
   CapturedOutput output;
   env_->Throw(throwable);
   Text text = exceptionText(throwable, env_);
+  StopDecision decision = stopDecision(throwable, env_);
   LocalRef<jthrowable> pending(env_, env_->ExceptionOccurred());
   env_->ExceptionClear();
   bool same = pending && env_->IsSameObject(pending.get(), throwable);
@@ -339,9 +337,11 @@ TEST_F(SharedJvm, ExceptionTextIsWhatPrintStackTracePrints) {
   EXPECT_EQ(text, expected);
   EXPECT_TRUE(startsWith(text, u"java.lang.IllegalStateException: outer Gr\u00FC\u00DFe \U0001F600"));
   EXPECT_NE(text.find(u"Caused by: java.lang.UnsupportedOperationException: inner"), Text::npos);
+  // The stop decision shows the trace as the error line, and asks for the run to stop.
+  EXPECT_EQ(decision, StopDecision::stop);
   EXPECT_TRUE(same);
-  // Rendering prints nothing by itself and makes no JNI call that -Xcheck:jni objects to.
-  EXPECT_EQ(printed, "");
+  // Rendering prints nothing else and makes no JNI call that -Xcheck:jni objects to.
+  EXPECT_EQ(printed, "Error: " + toUtf8(shownStackTrace(text)) + " \n");
 }
 
 TEST_F(SharedJvm, JarAppendedToAnotherFileIsAClassPathEntry) {

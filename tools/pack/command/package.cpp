@@ -108,7 +108,13 @@ bool buildPackage(const PackOptions& options, const Launchers& launchers, Bytes&
   ResourceTable& resources = image.resources();
   putBuiltInSettings(resources, makeBuiltInSettingsText(inputs.fileSettings, entries));
   if (!inputs.icons.empty()) putIcons(resources, inputs.icons, kEnglishUnitedStates);
-  if (asksForVersionDetails(options)) putVersionDetails(resources, options);
+  // The launcher's own version resource names koru; a package shows the application's details
+  // or none at all.
+  if (asksForVersionDetails(options)) {
+    putVersionDetails(resources, options);
+  } else {
+    resources.removeType(kVersionType);
+  }
   if (options.requireAdmin && !requireAdministrator(resources, error)) return false;
 
   package = image.write(inputs.jar);
