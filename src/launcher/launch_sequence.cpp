@@ -18,7 +18,8 @@ bool JavaLauncher::prepare() {
   // A second instance has handed its arguments over: it needs no runtime.
   if (instance.active() && !instance.first()) return true;
   if (settings.overrideWorkingDir) overrideWorkingDirectory();
-  return locateJavaRuntime(settings, runtime);
+  return locateJavaRuntime(settings, runtime,
+                           tracing() ? CandidateObserver(traceRuntimeCandidate) : CandidateObserver());
 }
 
 void JavaLauncher::overrideWorkingDirectory() {

@@ -2,11 +2,53 @@
 
 #include <algorithm>
 
+#include "platform/launch_trace.h"
 #include "runtime/java_home.h"
+#include "support/paths.h"
 
 namespace koru {
 
 namespace {
+
+const char16_t* sourceName(RuntimeSource source) {
+  switch (source) {
+    case RuntimeSource::jrePath: return u"JRE Path";
+    case RuntimeSource::privateFolder: return u"private folder";
+    case RuntimeSource::registry: return u"registry";
+    case RuntimeSource::installerRegistry: return u"installer registry";
+    case RuntimeSource::javaHomeVariable: return u"JAVA_HOME";
+    case RuntimeSource::dialog: return u"runtime-not-found dialog";
+  }
+  return u"";
+}
+
+const char16_t* refusalName(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::none: return u"taken";
+    case Refusal::outsideLimits: return u"skipped: outside the version limits";
+    case Refusal::missingLibrary: return u"skipped: no JVM library for the JVM type";
+    case Refusal::wrongArchitecture: return u"skipped: wrong architecture";
+    case Refusal::rankedLower: return u"skipped: ranked lower";
+  }
+  return u"";
+}
+
+// A registry key as regedit names it, with the view it was read in.
+Text whereFound(const RuntimeCandidate& candidate) {
+  bool registry = candidate.source == RuntimeSource::registry ||
+                  candidate.source == RuntimeSource::installerRegistry;
+  if (!registry) return candidate.location;
+  Text where = candidate.root == RegistryRoot::currentUser ? u"HKEY_CURRENT_USER\\" : u"HKEY_LOCAL_MACHINE\\";
+  where += candidate.location;
+  where += candidate.in32BitView ? u" (32-bit view)" : u" (64-bit view)";
+  return where;
+}
+
+// The folder the library lies in names the VM: server, client, classic...
+Text vmName(const RuntimeCandidate& candidate) {
+  if (candidate.jvmLibraryPath.empty()) return u"none";
+  return afterLastBackslash(folderWithoutSeparator(candidate.jvmLibraryPath));
+}
 
 // The version limits concern installed runtimes; a runtime the settings or the user name is
 // taken whatever its version.
@@ -75,6 +117,14 @@ RuntimeCandidate* selectPreferred(const LaunchSettings& settings,
 
 // An absent or empty "Maximum Version" reads as 0.0.0.0; like the runtime-not-found message,
 // the filter takes it as no maximum rather than as a limit no installed runtime can meet.
+void traceRuntimeCandidate(const RuntimeCandidate& candidate) {
+  trace({u"runtime candidate (", sourceName(candidate.source), u" ", whereFound(candidate), u"): home ",
+         candidate.javaHome, u", version ", formatVersion(candidate.version), candidate.isJdk ? u", JDK" : u", JRE",
+         u", VM ", vmName(candidate), u", library ", candidate.jvmLibraryPath, u", ",
+         candidate.machine == 0 ? Text(u"architecture unknown") : machineName(candidate.machine),
+         candidate.handsOver ? u" (for the paired product)" : u"", u": ", refusalName(candidate.refusal)});
+}
+
 bool isWithinLimits(const LaunchSettings& settings, const JreVersion& version) {
   if (compareVersions(version, settings.minimumVersion) < 0) return false;
   if (settings.maximumVersion == JreVersion::all(0)) return true;

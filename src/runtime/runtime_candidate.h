@@ -62,6 +62,11 @@ using CandidateList = std::vector<RuntimeCandidate>;
 /// Told of every candidate, in search order, once its fate is known.
 using CandidateObserver = std::function<void(const RuntimeCandidate&)>;
 
+/// Writes the candidate's line to the launch trace: where it was found, its home, version, kind,
+/// VM, library and architecture, and whether it was taken or why not. An observer for
+/// locateJavaRuntime.
+void traceRuntimeCandidate(const RuntimeCandidate& candidate);
+
 /// Whether "Minimum Version" <= version <= "Maximum Version"; an all-zero maximum (absent or
 /// empty) is no maximum.
 bool isWithinLimits(const LaunchSettings& settings, const JreVersion& version);

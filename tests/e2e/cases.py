@@ -1951,3 +1951,50 @@ CASES.append(DialogCase(
                            " environment variable KORU_LOG to a file path and start the program again."),
     stdout="late\n", stderr_has=('Exception in thread "main" java.lang.IllegalStateException: boom',),
     order=("main-end", "rendered", "detach", "thread-end", "destroy")))
+
+
+def check_trace_of_search(run):
+    """Every runtime the search came upon has its line, in search order, with its fate."""
+    problems = []
+    lines = [line for line in trace_lines(problems, run.stderr.decode("utf-8"))
+             if line.startswith("runtime candidate ")]
+    fill = run.fill
+
+    def key(version):
+        return r"HKEY_LOCAL_MACHINE\Software\JavaSoft\Java Runtime Environment" + "\\" + version + " (64-bit view)"
+    expected = [
+        ("(JRE Path " + fill(r"{dir}\nothing") + "): home " + fill("{dir}\\nothing\\"), "no JVM library for"),
+        ("(registry " + key("1.9.0") + "): home " + fill("{dir}\\jre9\\") + ", version 1.9", "outside the version"),
+        ("(registry " + key("1.8.0_301") + "): home " + fill("{dir}\\jre8\\") + ", version 1.8.0.301", ": taken"),
+        ("(registry " + key("1.8.0_500") + "): home " + fill("{dir}\\arm8\\") + ", version 1.8.0.500",
+         "ARM64: skipped: wrong architecture"),
+        ("(registry " + key("1.7.0_80") + "): home " + fill("{dir}\\jre7\\") + ", version 1.7.0.80", "ranked lower"),
+        ("(registry " + key("1.6.0_45") + "): home " + fill("{dir}\\jre6\\") + ", version 1.6.0.45",
+         "no JVM library for"),
+    ]
+    found = []
+    for line in lines:
+        for where, fate in expected:
+            if where in line:
+                found.append(where)
+                if fate not in line:
+                    problems.append("candidate %r is not %r" % (line, fate))
+    # The registry lists subkeys in its own order; "JRE Path" comes first, and each key once.
+    if not found or found[0] != expected[0][0]:
+        problems.append("the JRE Path candidate is not the first: %r" % lines)
+    if sorted(found) != sorted(where for where, _ in expected):
+        problems.append("the candidates traced %r are not those of the search: %r" % (found, lines))
+    return problems
+
+
+# The search skips a "JRE Path" without a library, a runtime above "Maximum Version", one whose
+# home holds no library, one built for ARM64 and one that ranks lower; the trace says so of each.
+case(name="trace_of_search", env={"KORU_LOG": "1"},
+     ini={"Java Runtime Environment": {"JRE Path": r"{dir}\nothing", "Maximum Version": "1.8"}},
+     files=dict(NO_RT, **{"nothing/bin/java.dll": b"", "jre9/bin/server/jvm.dll": JVM,
+                          "jre8/bin/server/jvm.dll": JVM, "arm8/bin/server/jvm.dll": JVM_ARM64,
+                          "jre7/bin/server/jvm.dll": JVM, "jre6/bin/java.dll": b""}),
+     registry=[(JAVASOFT_JRE + "1.9.0", r"{dir}\jre9", False), (JAVASOFT_JRE + "1.8.0_301", r"{dir}\jre8", False),
+               (JAVASOFT_JRE + "1.8.0_500", r"{dir}\arm8", False), (JAVASOFT_JRE + "1.7.0_80", r"{dir}\jre7", False),
+               (JAVASOFT_JRE + "1.6.0_45", r"{dir}\jre6", False)],
+     log_at="jre8/bin/server", main_called=True, check=check_trace_of_search)
