@@ -115,8 +115,6 @@ RuntimeCandidate* selectPreferred(const LaunchSettings& settings,
 
 }  // namespace
 
-// An absent or empty "Maximum Version" reads as 0.0.0.0; like the runtime-not-found message,
-// the filter takes it as no maximum rather than as a limit no installed runtime can meet.
 void traceRuntimeCandidate(const RuntimeCandidate& candidate) {
   trace({u"runtime candidate (", sourceName(candidate.source), u" ", whereFound(candidate), u"): home ",
          candidate.javaHome, u", version ", formatVersion(candidate.version), candidate.isJdk ? u", JDK" : u", JRE",
@@ -125,6 +123,8 @@ void traceRuntimeCandidate(const RuntimeCandidate& candidate) {
          candidate.handsOver ? u" (for the paired product)" : u"", u": ", refusalName(candidate.refusal)});
 }
 
+// An absent or empty "Maximum Version" reads as 0.0.0.0; like the runtime-not-found message,
+// the filter takes it as no maximum rather than as a limit no installed runtime can meet.
 bool isWithinLimits(const LaunchSettings& settings, const JreVersion& version) {
   if (compareVersions(version, settings.minimumVersion) < 0) return false;
   if (settings.maximumVersion == JreVersion::all(0)) return true;
