@@ -167,7 +167,9 @@ bool createJvm(JvmRun run) {
   for (NarrowText& option : run.invocation.jvmOptions) options.push_back({option.data(), nullptr});
   options.push_back({abortName, reinterpret_cast<void*>(&jvmAbortHook)});
   options.push_back({exitName, reinterpret_cast<void*>(&jvmExitHook)});
-  for (const JavaVMOption& option : options) trace({u"JVM option: ", option.optionString});
+  for (const JavaVMOption& option : options) {
+    trace({u"JVM option: ", option.optionString, option.extraInfo != nullptr ? u" (hook)" : u""});
+  }
 
   JavaVMInitArgs arguments{};
   arguments.version = JNI_VERSION_1_2;

@@ -44,10 +44,14 @@ Text whereFound(const RuntimeCandidate& candidate) {
   return where;
 }
 
-// The folder the library lies in names the VM: server, client, classic...
-Text vmName(const RuntimeCandidate& candidate) {
-  if (candidate.jvmLibraryPath.empty()) return u"none";
-  return afterLastBackslash(folderWithoutSeparator(candidate.jvmLibraryPath));
+// The VM (the folder the library lies in: server, client, classic...), the library and its
+// architecture.
+Text libraryText(const RuntimeCandidate& candidate) {
+  if (candidate.jvmLibraryPath.empty()) return u"no JVM library";
+  Text text = u"VM " + afterLastBackslash(folderWithoutSeparator(candidate.jvmLibraryPath));
+  text += u", library " + candidate.jvmLibraryPath + u", ";
+  text += candidate.machine == 0 ? Text(u"architecture unknown") : machineName(candidate.machine);
+  return text;
 }
 
 // The version limits concern installed runtimes; a runtime the settings or the user name is
@@ -117,10 +121,8 @@ RuntimeCandidate* selectPreferred(const LaunchSettings& settings,
 
 void traceRuntimeCandidate(const RuntimeCandidate& candidate) {
   trace({u"runtime candidate (", sourceName(candidate.source), u" ", whereFound(candidate), u"): home ",
-         candidate.javaHome, u", version ", formatVersion(candidate.version), candidate.isJdk ? u", JDK" : u", JRE",
-         u", VM ", vmName(candidate), u", library ", candidate.jvmLibraryPath, u", ",
-         candidate.machine == 0 ? Text(u"architecture unknown") : machineName(candidate.machine),
-         candidate.handsOver ? u" (for the paired product)" : u"", u": ", refusalName(candidate.refusal)});
+         candidate.javaHome, u", version ", formatVersion(candidate.version), candidate.isJdk ? u", JDK, " : u", JRE, ",
+         libraryText(candidate), candidate.handsOver ? u" (for the paired product)" : u"", u": ", refusalName(candidate.refusal)});
 }
 
 // An absent or empty "Maximum Version" reads as 0.0.0.0; like the runtime-not-found message,

@@ -1825,9 +1825,9 @@ def check_trace_of_launch(run):
     fill = run.fill
     if not lines or not re.fullmatch(r"koru \d+\.\d+\.\d+", lines[0]):
         problems.append("the first line is not koru's version: %r" % lines[:1])
-    options = ["JVM option: " + text for text, hook in run.log.options]
-    expect(problems, "the options the JVM received, as the trace names them",
-           [line for line in lines if line.startswith("JVM option: ")], options)
+    options = ["JVM option: " + text + (" (hook)" if hook else "") for text, hook in run.log.options]
+    expect(problems, "the options the JVM received, as the trace names them", options,
+           [line for line in lines if line.startswith("JVM option: ")])
     in_order(problems, lines, [
         fill("executable: {exe}"),
         fill(r"settings file: {dir}\App.ini (found)"),
@@ -1917,6 +1917,8 @@ case(name="trace_of_system_exit", env={"KORU_LOG": "1"}, script="main exit 7\n",
 
 UNCAUGHT = "java.lang.IllegalStateException: boom\n\tat Main.main(Main.java)\n"
 THROWS_BESIDE_THREAD = "main thread 4000 late\nmain throw java/lang/IllegalStateException boom\n"
+# The box waits for its OK meanwhile, so the thread of the koruw.exe case waits longer.
+THROWS_BESIDE_LONG_THREAD = "main thread 60000 late\nmain throw java/lang/IllegalStateException boom\n"
 
 
 def check_trace_of_uncaught(run):
@@ -1937,7 +1939,7 @@ case(name="failure_check_ends_the_run_at_once", ini={"Application": {"Failure Ch
 # koruw.exe shows the same in its box.
 CASES.append(DialogCase(
     name="gui_failure_check_box", exe="GuiApp.exe", launcher="koruw.exe", dialog_action="message",
-    box_caption="GuiApp.exe", ini={"Application": {"Failure Check": "Yes"}}, script=THROWS_BESIDE_THREAD,
+    box_caption="GuiApp.exe", ini={"Application": {"Failure Check": "Yes"}}, script=THROWS_BESIDE_LONG_THREAD,
     dialog_shows=error_box(UNCAUGHT), stdout=error_line(UNCAUGHT), status=FAILURE,
     order=("main-end", "rendered", "exit"), absent=("thread-end", "detach")))
 
