@@ -88,7 +88,11 @@ TEST(Messages, KeepTheirTextsWordForWord) {
   EXPECT_EQ(loadMessage(232),
             u"The main class is in module %s, which needs Java 9 or later; the Java runtime found "
             u"is older.\n");
-  EXPECT_EQ(loadMessage(233), u"");
+  EXPECT_EQ(formatMessage(233, {u"java.lang.IllegalStateException: boom"}),
+            u"java.lang.IllegalStateException: boom\n\nThe program's main method ended with this "
+            u"uncaught exception. To see its stack trace and the steps of the launch, set the "
+            u"environment variable KORU_LOG to a file path and start the program again.");
+  EXPECT_EQ(loadMessage(234), u"");
   EXPECT_EQ(formatMessage(203, {loadMessage(213), loadMessage(228)}),
             u"JNI exception: failed to create the Java VM\nReason: not enough memory.\n");
 }
