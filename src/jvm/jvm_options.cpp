@@ -1,5 +1,6 @@
 #include "jvm/jvm_options.h"
 
+#include "jvm/jvm_text.h"
 #include "jvm/memory_options.h"
 #include "platform/error_line.h"
 #include "platform/platform.h"
@@ -52,6 +53,12 @@ Text buildClassPath(TextView setting) {
   return classPath;
 }
 
+// A path or parameter the JVM could not read as written has been reported: nothing starts.
+bool refuseText(JvmInvocation& invocation) {
+  invocation.textRefused = true;
+  return false;
+}
+
 }  // namespace
 
 bool assembleJvmOptions(JvmInvocation& invocation) {
@@ -77,7 +84,9 @@ bool assembleJvmOptions(JvmInvocation& invocation) {
 
   // The class path pieces were expanded one by one; the names the file system returned and the
   // executable's path are taken literally, so the class path option is not expanded again.
-  invocation.jvmOptions.push_back(toNarrow(u"-Djava.class.path=" + classPath));
+  Text usableClassPath;
+  if (!pathListForJvm(classPath, usableClassPath)) return refuseText(invocation);
+  invocation.jvmOptions.push_back(toNarrow(u"-Djava.class.path=" + usableClassPath));
   TextList parameters;
   splitVmParameters(readSetting(settings, kSectionRuntime, u"Virtual Machine Parameters"),
                     parameters, invocation.threadStackSize);
@@ -85,7 +94,9 @@ bool assembleJvmOptions(JvmInvocation& invocation) {
     expandEnvironment(parameter);
     // A variable whose value is blanks must not leave a blank option either.
     if (isEmptyOption(parameter)) continue;
-    invocation.jvmOptions.push_back(toNarrow(parameter));
+    NarrowText narrow;
+    if (!vmParameterForJvm(parameter, narrow)) return refuseText(invocation);
+    invocation.jvmOptions.push_back(std::move(narrow));
   }
 
   invocation.outputFile = readSetting(settings, kSectionApplication, u"Output File");

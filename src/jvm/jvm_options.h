@@ -20,11 +20,15 @@ struct JvmInvocation {
   Text errorFile;
   Text cmdText;
   uint64_t threadStackSize = 0;
+  // Set when a path or parameter could not be given in the JVM's code page (reported).
+  bool textRefused = false;
 };
 
 /// Reads the option settings and appends "-Djava.class.path=..." and the VM parameters to
 /// `jvmOptions`; fills outputFile, errorFile, cmdText and the "Cmd" arguments. False (after
-/// text 209) when the class path is empty, or silently when the settings file has no name.
+/// text 209) when the class path is empty, or silently when the settings file has no name; false
+/// with textRefused set (after its line) when a class path entry or a parameter cannot be given
+/// in the JVM's code page.
 bool assembleJvmOptions(JvmInvocation& invocation);
 
 /// Replaces %NAME% references by their values in place; unknown ones stay as written, and a

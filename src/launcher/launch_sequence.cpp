@@ -32,11 +32,12 @@ uint32_t JavaLauncher::run() {
   // Only a 32-bit runtime is handed over, to the companion that can host it.
   if (handOverToPairedProduct) return startPairedProduct();
   if (singleInstance && !firstInstance) return waitForFirstInstance(*this);
-  prepareEnvironment(*this, *this, *this);
+  if (!prepareEnvironment(*this, *this, *this)) return kExitFailure;
   if (!loadJvmLibrary(*this, *this)) return kExitFailure;
   // A missing class path has been reported; the JVM is still created with the options
-  // gathered so far, and a missing main class then ends the run.
-  assembleJvmOptions(*this);
+  // gathered so far, and a missing main class then ends the run. A path or parameter the JVM
+  // could not read stops the run before the JVM exists.
+  if (!assembleJvmOptions(*this) && textRefused) return kExitFailure;
   return runJavaMainThread(jvmRun()) == 0 ? 0 : kExitFailure;
 }
 

@@ -37,6 +37,8 @@ enum MessageId : uint16_t {
   kJniReasonNoMemory = 228,
   kJniReasonExists = 229,
   kJniReasonInvalid = 230,
+  kPathNotInCodePage = 235,
+  kVmParameterNotInCodePage = 236,
 };
 
 /// The text of `id`, or an empty text when the table has none.
