@@ -48,10 +48,10 @@ constexpr MessageEntry kMessages[] = {
     {kJniReasonInvalid, u"invalid arguments"},
     {kPathNotInCodePage,
      u"The path %s cannot be given to Java in this system's code page; install the application in a "
-     u"folder whose name uses only letters of that code page, or enable short (8.3) names.\n"},
+     u"folder whose name uses only letters of that code page, or enable short (8.3) names."},
     {kVmParameterNotInCodePage,
      u"The Virtual Machine Parameter %s cannot be given to Java in this system's code page; write it "
-     u"with letters of that code page only.\n"},
+     u"with letters of that code page only."},
 };
 
 }  // namespace
