@@ -2,6 +2,7 @@
 
 #include "jvm/jvm_text.h"
 #include "jvm/memory_options.h"
+#include "jvm/module_options.h"
 #include "platform/error_line.h"
 #include "platform/platform.h"
 #include "settings/launcher_settings.h"
@@ -59,9 +60,36 @@ bool refuseText(JvmInvocation& invocation) {
   return false;
 }
 
+// Appends the VM parameters of one settings text, each with its environment references
+// expanded; false (refused) when one cannot be given in the JVM's code page.
+bool appendVmParameters(TextView text, JvmInvocation& invocation) {
+  TextList parameters;
+  splitVmParameters(text, parameters, invocation.threadStackSize);
+  for (Text& parameter : parameters) {
+    expandEnvironment(parameter);
+    // A variable whose value is blanks must not leave a blank option either.
+    if (isEmptyOption(parameter)) continue;
+    NarrowText narrow;
+    if (!vmParameterForJvm(parameter, narrow)) return refuseText(invocation);
+    invocation.jvmOptions.push_back(std::move(narrow));
+  }
+  return true;
+}
+
+ModuleSettings readModuleSettings(LayeredSettings& settings, const LaunchSettings& values) {
+  ModuleSettings module;
+  module.mainModule = values.mainModule;
+  module.modulePath = buildClassPath(readSetting(settings, kSectionRuntime, u"Module Path"));
+  module.addOpens = readSetting(settings, kSectionRuntime, u"Add Opens");
+  module.addExports = readSetting(settings, kSectionRuntime, u"Add Exports");
+  module.enableNativeAccess = readSetting(settings, kSectionRuntime, u"Enable Native Access");
+  return module;
+}
+
 }  // namespace
 
-bool assembleJvmOptions(JvmInvocation& invocation) {
+bool assembleJvmOptions(const LaunchSettings& values, const ChosenRuntime& runtime,
+                        const JvmSession& session, JvmInvocation& invocation) {
   Text settingsPath;
   if (!settingsFilePath(settingsPath)) return false;
   LayeredSettings settings(settingsPath);
@@ -77,7 +105,8 @@ bool assembleJvmOptions(JvmInvocation& invocation) {
       classPath += executable;
     }
   }
-  if (classPath.empty()) {
+  // A main class in a module is found on the module path; the class path may then be empty.
+  if (classPath.empty() && values.mainModule.empty()) {
     reportError(loadMessage(kClassPathMissing));
     return false;
   }
@@ -86,18 +115,19 @@ bool assembleJvmOptions(JvmInvocation& invocation) {
   // executable's path are taken literally, so the class path option is not expanded again.
   Text usableClassPath;
   if (!pathListForJvm(classPath, usableClassPath)) return refuseText(invocation);
-  invocation.jvmOptions.push_back(toNarrow(u"-Djava.class.path=" + usableClassPath));
-  TextList parameters;
-  splitVmParameters(readSetting(settings, kSectionRuntime, u"Virtual Machine Parameters"),
-                    parameters, invocation.threadStackSize);
-  for (Text& parameter : parameters) {
-    expandEnvironment(parameter);
-    // A variable whose value is blanks must not leave a blank option either.
-    if (isEmptyOption(parameter)) continue;
-    NarrowText narrow;
-    if (!vmParameterForJvm(parameter, narrow)) return refuseText(invocation);
-    invocation.jvmOptions.push_back(std::move(narrow));
+  if (!classPath.empty()) invocation.jvmOptions.push_back(toNarrow(u"-Djava.class.path=" + usableClassPath));
+  ModuleSettings module = readModuleSettings(settings, values);
+  Text usableModulePath;
+  if (!pathListForJvm(module.modulePath, usableModulePath)) return refuseText(invocation);
+  module.modulePath = std::move(usableModulePath);
+  if (!module.empty()) {
+    appendModuleOptions(module, runtimeFeatureRelease(runtime, session), invocation.jvmOptions);
   }
+  if (!appendVmParameters(readSetting(settings, kSectionRuntime, u"Virtual Machine Parameters"), invocation)) {
+    return false;
+  }
+  // The user's own parameters come last, so that theirs win where two say the same.
+  if (!appendVmParameters(values.userVmParameters, invocation)) return false;
 
   invocation.outputFile = readSetting(settings, kSectionApplication, u"Output File");
   if (!invocation.outputFile.empty()) expandEnvironment(invocation.outputFile);

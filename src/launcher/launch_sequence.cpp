@@ -1,9 +1,10 @@
 #include "jvm/jvm_environment.h"
 #include "jvm/jvm_host.h"
 #include "jvm/jvm_options.h"
+#include "jvm/module_options.h"
 #include "launcher/java_launcher.h"
-#include "launcher/single_instance.h"
 #include "platform/platform.h"
+#include "runtime/runtime_search.h"
 #include "settings/launcher_settings.h"
 #include "settings/settings_paths.h"
 
@@ -11,12 +12,12 @@ namespace koru {
 
 bool JavaLauncher::prepare() {
   parseCommandLine();
-  if (!readLauncherSettings(*this)) return false;
-  if (!setUpSingleInstance(*this)) return false;
+  if (!readLauncherSettings(settings)) return false;
+  if (!instance.setUp(settings, session.javaVm, invocation.arguments)) return false;
   // A second instance has handed its arguments over: it needs no runtime.
-  if (singleInstance && !firstInstance) return true;
-  if (overrideWorkingDir) overrideWorkingDirectory();
-  return locateJavaRuntime();
+  if (instance.active() && !instance.first()) return true;
+  if (settings.overrideWorkingDir) overrideWorkingDirectory();
+  return locateJavaRuntime(settings, runtime);
 }
 
 void JavaLauncher::overrideWorkingDirectory() {
@@ -30,14 +31,20 @@ void JavaLauncher::overrideWorkingDirectory() {
 
 uint32_t JavaLauncher::run() {
   // Only a 32-bit runtime is handed over, to the companion that can host it.
-  if (handOverToPairedProduct) return startPairedProduct();
-  if (singleInstance && !firstInstance) return waitForFirstInstance(*this);
-  if (!prepareEnvironment(*this, *this, *this)) return kExitFailure;
-  if (!loadJvmLibrary(*this, *this)) return kExitFailure;
+  if (runtime.handOverToPairedProduct) return startPairedProduct();
+  if (instance.active() && !instance.first()) return instance.waitForFirstInstance();
+  if (!prepareEnvironment(settings, runtime, invocation)) return kExitFailure;
+  if (!loadJvmLibrary(runtime, session)) return kExitFailure;
+  if (!runtimeRunsMainModule(settings, runtime, session)) return kExitFailure;
   // A missing class path has been reported; the JVM is still created with the options
   // gathered so far, and a missing main class then ends the run. A path or parameter the JVM
   // could not read stops the run before the JVM exists.
-  if (!assembleJvmOptions(*this) && textRefused) return kExitFailure;
+  if (!assembleJvmOptions(settings, runtime, session, invocation) && invocation.textRefused) return kExitFailure;
+  // The hooks stay until the teardown has destroyed the JVM: a System.exit may come from any
+  // of the program's threads until then.
+  hooks_.emplace(session);
+  // Once the main class exists, a waiting second instance may hand over its arguments.
+  session.mainClassFound = [this] { instance.signalReady(); };
   return runJavaMainThread(jvmRun()) == 0 ? 0 : kExitFailure;
 }
 

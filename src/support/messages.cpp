@@ -52,6 +52,12 @@ constexpr MessageEntry kMessages[] = {
     {kVmParameterNotInCodePage,
      u"The Virtual Machine Parameter %s cannot be given to Java in this system's code page; write it "
      u"with letters of that code page only."},
+    {kJvmLibraryWrongArchitecture,
+     u"Cannot load Java VM library: %s is built for %s; only x64 and x86 libraries can be "
+     u"used.\n"},
+    {kMainModuleNeedsJava9,
+     u"The main class is in module %s, which needs Java 9 or later; the Java runtime found is "
+     u"older.\n"},
 };
 
 }  // namespace

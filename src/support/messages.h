@@ -1,4 +1,4 @@
-// The message table (ids 202 to 230). platform/error_line.h reports them.
+// The message table (ids 202 to 232). platform/error_line.h reports them.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,8 @@ enum MessageId : uint16_t {
   kJniReasonInvalid = 230,
   kPathNotInCodePage = 235,
   kVmParameterNotInCodePage = 236,
+  kJvmLibraryWrongArchitecture = 231,
+  kMainModuleNeedsJava9 = 232,
 };
 
 /// The text of `id`, or an empty text when the table has none.

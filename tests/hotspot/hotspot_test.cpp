@@ -26,9 +26,11 @@
 #include "jvm/jvm_exit_listener.h"
 #include "jvm/jvm_host.h"
 #include "jvm/jvm_options.h"
+#include "jvm/module_options.h"
 #include "jvm/redirect.h"
 #include "launcher/java_launcher.h"
 #include "launcher/single_instance.h"
+#include "settings/launcher_settings.h"
 #include "support/text.h"
 
 extern char** environ;
@@ -129,10 +131,10 @@ class SharedJvm : public ::testing::Test {
  protected:
   void SetUp() override {
     JavaLauncher& launcher = *gLauncher;
-    if (launcher.javaVm.load() == nullptr) {
-      launcher.jvmLibraryPath = fromUtf8(kJvmLibrary);
-      launcher.jvmOptions = baseOptions();
-      ASSERT_TRUE(loadJvmLibrary(launcher, launcher));
+    if (launcher.session.javaVm.get() == nullptr) {
+      launcher.runtime.jvmLibraryPath = fromUtf8(kJvmLibrary);
+      launcher.invocation.jvmOptions = baseOptions();
+      ASSERT_TRUE(loadJvmLibrary(launcher.runtime, launcher.session));
       CapturedOutput output;
       bool created = createJvm(launcher.jvmRun());
       gCreationOutput = output.finish();
@@ -140,18 +142,18 @@ class SharedJvm : public ::testing::Test {
     }
     // invokeMain detaches the calling thread; every test starts attached again.
     void* env = nullptr;
-    if (launcher.javaVm.load()->GetEnv(&env, JNI_VERSION_1_2) == JNI_EDETACHED) {
-      ASSERT_EQ(launcher.javaVm.load()->AttachCurrentThread(&env, nullptr), JNI_OK);
+    if (launcher.session.javaVm.get()->GetEnv(&env, JNI_VERSION_1_2) == JNI_EDETACHED) {
+      ASSERT_EQ(launcher.session.javaVm.get()->AttachCurrentThread(&env, nullptr), JNI_OK);
     }
     env_ = static_cast<JNIEnv*>(env);
-    launcher.jniEnv = env_;
-    launcher.arguments.clear();
-    launcher.failureCheck = false;
+    launcher.session.jniEnv = env_;
+    launcher.invocation.arguments.clear();
+    launcher.settings.failureCheck = false;
   }
 
   bool attached() {
     void* env = nullptr;
-    return gLauncher->javaVm.load()->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
+    return gLauncher->session.javaVm.get()->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
   }
 
   jclass fixtureClass(const char* name) {
@@ -166,7 +168,7 @@ class SharedJvm : public ::testing::Test {
 TEST_F(SharedJvm, CreationAndDefaultsAreClean) {
   expectNoCheckWarning(gCreationOutput);
   // HotSpot's default Java stack on x86-64 Linux is 1 MB.
-  EXPECT_EQ(defaultJavaStackSize(*gLauncher), 1048576u);
+  EXPECT_EQ(defaultJavaStackSize(gLauncher->session), 1048576u);
 }
 
 TEST_F(SharedJvm, NewJavaStringKeepsEveryUtf16Unit) {
@@ -230,8 +232,8 @@ TEST_F(SharedJvm, InvokeMainHandsOverArgumentsUnchanged) {
   for (const TextList& arguments : cases) {
     SCOPED_TRACE(arguments.size());
     ASSERT_NO_FATAL_FAILURE(SetUp());
-    gLauncher->mainClassName = u"koru/fixture/Echo";
-    gLauncher->arguments = arguments;
+    gLauncher->settings.mainClassName = u"koru/fixture/Echo";
+    gLauncher->invocation.arguments = arguments;
     CapturedOutput output;
     bool result = invokeMain(gLauncher->jvmRun());
     bool detached = !attached();
@@ -297,8 +299,8 @@ TEST_F(SharedJvm, InvokeMainReportsFailuresAndAlwaysDetaches) {
     SCOPED_TRACE(toUtf8(c.mainClass) + (c.failureCheck ? " with Failure Check" : ""));
     ASSERT_NO_FATAL_FAILURE(SetUp());
     jint renderedBefore = renderings();
-    gLauncher->mainClassName = c.mainClass;
-    gLauncher->failureCheck = c.failureCheck;
+    gLauncher->settings.mainClassName = c.mainClass;
+    gLauncher->settings.failureCheck = c.failureCheck;
     CapturedOutput output;
     bool result = invokeMain(gLauncher->jvmRun());
     bool detached = !attached();
@@ -370,13 +372,13 @@ bool endsWithBytes(const std::string& text, const std::string& end) {
 // there for the static boolean waitFor of the main class to become true (when named); answers
 // whether the thread was still attached to the JVM afterwards (and detaches it then).
 bool callJavaStopOnOwnThread(JavaLauncher& launcher, const char* waitFor = nullptr) {
-  JavaVM* vm = gLauncher->javaVm.load();
+  JavaVM* vm = gLauncher->session.javaVm.get();
   bool attachedAfter = false;
   std::thread stopper([&] {
     void* env = nullptr;
     if (waitFor != nullptr && vm->AttachCurrentThread(&env, nullptr) == JNI_OK) {
       JNIEnv* jni = static_cast<JNIEnv*>(env);
-      jclass mainClass = jni->FindClass(toUtf8(launcher.mainClassName).c_str());
+      jclass mainClass = jni->FindClass(toUtf8(launcher.settings.mainClassName).c_str());
       jfieldID field = mainClass != nullptr ? jni->GetStaticFieldID(mainClass, waitFor, "Z") : nullptr;
       for (int i = 0; field != nullptr && i < 3000 && !jni->GetStaticBooleanField(mainClass, field); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -385,7 +387,7 @@ bool callJavaStopOnOwnThread(JavaLauncher& launcher, const char* waitFor = nullp
       if (mainClass != nullptr) jni->DeleteLocalRef(mainClass);
       vm->DetachCurrentThread();
     }
-    callJavaStop(launcher, launcher);
+    callJavaStop(launcher.settings, launcher.session.javaVm);
     attachedAfter = vm->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
     if (attachedAfter) vm->DetachCurrentThread();
   });
@@ -394,7 +396,7 @@ bool callJavaStopOnOwnThread(JavaLauncher& launcher, const char* waitFor = nullp
 }
 
 TEST_F(SharedJvm, StopCallsTheStaticStopOnAThreadOfItsOwnAndMainReturns) {
-  gLauncher->mainClassName = u"koru/fixture/Stoppable";
+  gLauncher->settings.mainClassName = u"koru/fixture/Stoppable";
   CapturedOutput output;
   bool stopperAttachedAfter = true;
   std::thread stopper([&] { stopperAttachedAfter = callJavaStopOnOwnThread(*gLauncher, "waiting"); });
@@ -438,12 +440,12 @@ TEST_F(SharedJvm, StopWithoutStopMethodOrClassOnlyDescribesTheError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.mainClass) + (c.ibmAccepted ? " with IBM accepted" : ""));
     env_->SetStaticObjectField(echo, received, nullptr);
-    gLauncher->mainClassName = c.mainClass;
-    gLauncher->vmProvider.ibm.accepted = c.ibmAccepted;
+    gLauncher->settings.mainClassName = c.mainClass;
+    gLauncher->settings.vmProvider.ibm.accepted = c.ibmAccepted;
     CapturedOutput output;
     bool attachedAfter = callJavaStopOnOwnThread(*gLauncher);
     std::string text = output.finish();
-    gLauncher->vmProvider.ibm.accepted = false;
+    gLauncher->settings.vmProvider.ibm.accepted = false;
     EXPECT_EQ(attachedAfter, c.attachedAfter);
     if (c.error.empty()) {
       EXPECT_EQ(text, "");
@@ -483,14 +485,15 @@ TEST_F(SharedJvm, SecondaryMainGetsTheArgumentsAndGivesItsAnswer) {
     jclass fixture = fixtureClass(c.receives ? toUtf8(c.mainClass).c_str() : "koru/fixture/SecondaryInt");
     jfieldID received = env_->GetStaticFieldID(fixture, "received", "[Ljava/lang/String;");
     env_->SetStaticObjectField(fixture, received, nullptr);
-    gLauncher->mainClassName = c.mainClass;
+    gLauncher->settings.mainClassName = c.mainClass;
     std::vector<jint> answers;
     bool attachedAfter = true;
     CapturedOutput output;
     std::thread handOver([&] {
-      callSecondaryMain(*gLauncher, c.handed, [&](jint answer) { answers.push_back(answer); });
+      callSecondaryMain(gLauncher->session.javaVm, gLauncher->settings.mainClassName,
+                        gLauncher->settings.vmProvider, c.handed, [&](jint answer) { answers.push_back(answer); });
       void* env = nullptr;
-      attachedAfter = gLauncher->javaVm.load()->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
+      attachedAfter = gLauncher->session.javaVm.get()->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
     });
     handOver.join();
     std::string text = output.finish();
@@ -525,12 +528,10 @@ TEST_F(SharedJvm, SecondaryMainGetsTheArgumentsAndGivesItsAnswer) {
 
 TEST(JavaStop, DoesNothingWithoutJvm) {
   JavaLauncher launcher;
-  launcher.mainClassName = u"koru/fixture/Stoppable";
+  launcher.settings.mainClassName = u"koru/fixture/Stoppable";
   CapturedOutput output;
-  callJavaStop(launcher, launcher);
+  callJavaStop(launcher.settings, launcher.session.javaVm);
   EXPECT_EQ(output.finish(), "");
-  currentLauncher = gLauncher;
-  currentJvmSession = gLauncher;
 }
 
 // The checks of the other tests are only as good as -Xcheck:jni's reports reaching them.
@@ -565,16 +566,14 @@ TEST(JvmLibrary, RefusesLibrariesWithoutBothEntryPoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     JavaLauncher launcher;
-    launcher.jvmLibraryPath = fromUtf8(c.path);
+    launcher.runtime.jvmLibraryPath = fromUtf8(c.path);
     CapturedOutput output;
-    bool loaded = loadJvmLibrary(launcher, launcher);
+    bool loaded = loadJvmLibrary(launcher.runtime, launcher.session);
     EXPECT_EQ(output.finish(), c.line);
     EXPECT_EQ(loaded, c.loaded);
-    EXPECT_EQ(launcher.createJavaVmEntry != nullptr, c.createEntry);
-    EXPECT_EQ(launcher.defaultInitArgsEntry != nullptr, c.loaded);
+    EXPECT_EQ(launcher.session.createJavaVmEntry != nullptr, c.createEntry);
+    EXPECT_EQ(launcher.session.defaultInitArgsEntry != nullptr, c.loaded);
   }
-  currentLauncher = gLauncher;
-  currentJvmSession = gLauncher;
 }
 
 struct SeenCreation {
@@ -614,16 +613,16 @@ TEST(JvmCreation, HandsOverOptionsAndHooksAndReportsEachFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
     JavaLauncher launcher;
-    launcher.createJavaVmEntry = &fakeCreateJavaVm;
-    launcher.jvmOptions = {"-Dfirst=1", "-Xmx64m", "-Dlast=\xC3\xBC"};
-    launcher.outputFile = u"/nonexistent-koru/out.log";
+    launcher.session.createJavaVmEntry = &fakeCreateJavaVm;
+    launcher.invocation.jvmOptions = {"-Dfirst=1", "-Xmx64m", "-Dlast=\xC3\xBC"};
+    launcher.invocation.outputFile = u"/nonexistent-koru/out.log";
     gCreationResult = c.result;
     CapturedOutput output;
     bool created = createJvm(launcher.jvmRun());
     EXPECT_EQ(output.finish(), std::string("Error: JNI exception: failed to create the Java VM\nReason: ") +
                                    c.reason + ".\n \n");
     EXPECT_FALSE(created);
-    EXPECT_EQ(launcher.javaVm.load(), nullptr);
+    EXPECT_EQ(launcher.session.javaVm.get(), nullptr);
     EXPECT_EQ(gSeen.version, JNI_VERSION_1_2);
     EXPECT_EQ(gSeen.ignoreUnrecognized, JNI_FALSE);
     EXPECT_EQ(gSeen.optionStrings,
@@ -632,8 +631,6 @@ TEST(JvmCreation, HandsOverOptionsAndHooksAndReportsEachFailure) {
                                                   reinterpret_cast<void*>(&jvmAbortHook),
                                                   reinterpret_cast<void*>(&jvmExitHook)}));
   }
-  currentLauncher = gLauncher;
-  currentJvmSession = gLauncher;
 }
 
 // --- Child launchers -----------------------------------------------------------------------
@@ -654,47 +651,66 @@ class PrintingListener : public JvmExitListener {
 
 // --child CLASS [--out=PATH] [--err=PATH] [--ibm] [--listener] [--stack=BYTES]
 //         [--abort-on=EXCEPTION,ERRORFILE] [--call-exit] [--option=TEXT] [--vm-parameters=TEXT]
+//         [--jvm=LIBRARY] [--arg=TEXT] [--module-path] [--native-access=TEXT]
 // Runs the launcher's run step (load, then the Java main thread) and its teardown, printing
-// what happened on the way. --option adds one JVM option as it stands; --vm-parameters adds
-// the options a "Virtual Machine Parameters" setting of that text gives. --call-exit instead creates the JVM on the calling thread and
-// calls callSystemExit.
+// what happened on the way. CLASS is read as "Main Class" is (module/package.Class names a
+// module). --option adds one JVM option as it stands; --vm-parameters adds the options a
+// "Virtual Machine Parameters" setting of that text gives. --module-path (the folder of the
+// modular fixture jar) and --native-access stand for "Module Path" and "Enable Native Access";
+// with them or a main module, the options the runtime's release accepts are added and the
+// release printed. --jvm loads another JVM library, --arg adds an argument for main.
+// --call-exit instead creates the JVM on the calling thread and calls callSystemExit.
 int runChild(int argc, char** argv) {
   uint32_t status = kExitFailure;
   {
     JavaLauncher launcher;
     PrintingListener listener;
-    launcher.mainClassName = fromUtf8(argv[2]);
-    launcher.jvmLibraryPath = fromUtf8(kJvmLibrary);
-    launcher.jvmOptions = baseOptions();
+    JvmHooksInstalled hooks(launcher.session);
+    splitMainClass(fromUtf8(argv[2]), launcher.settings.mainModule, launcher.settings.mainClassName);
+    launcher.runtime.jvmLibraryPath = fromUtf8(kJvmLibrary);
+    launcher.invocation.jvmOptions = baseOptions();
+    ModuleSettings module;
+    module.mainModule = launcher.settings.mainModule;
     bool callExit = false;
     for (int i = 3; i < argc; ++i) {
       std::string option = argv[i];
-      if (option.rfind("--out=", 0) == 0) launcher.outputFile = fromUtf8(option.substr(6));
-      if (option.rfind("--err=", 0) == 0) launcher.errorFile = fromUtf8(option.substr(6));
-      if (option == "--ibm") launcher.vmProvider.ibm.accepted = true;
-      if (option == "--listener") launcher.exitListener = &listener;
-      if (option.rfind("--stack=", 0) == 0) launcher.threadStackSize = std::stoull(option.substr(8));
+      if (option.rfind("--jvm=", 0) == 0) launcher.runtime.jvmLibraryPath = fromUtf8(option.substr(6));
+      if (option.rfind("--arg=", 0) == 0) launcher.invocation.arguments.push_back(fromUtf8(option.substr(6)));
+      // One folder, so the launcher's ';' after each entry needs no Linux separator.
+      if (option == "--module-path") module.modulePath = fromUtf8(KORU_HOTSPOT_MODULES ";");
+      if (option.rfind("--native-access=", 0) == 0) module.enableNativeAccess = fromUtf8(option.substr(16));
+      if (option.rfind("--out=", 0) == 0) launcher.invocation.outputFile = fromUtf8(option.substr(6));
+      if (option.rfind("--err=", 0) == 0) launcher.invocation.errorFile = fromUtf8(option.substr(6));
+      if (option == "--ibm") launcher.settings.vmProvider.ibm.accepted = true;
+      if (option == "--listener") launcher.session.exitListener = &listener;
+      if (option.rfind("--stack=", 0) == 0) launcher.invocation.threadStackSize = std::stoull(option.substr(8));
       if (option == "--call-exit") callExit = true;
-      if (option.rfind("--option=", 0) == 0) launcher.jvmOptions.push_back(option.substr(9));
+      if (option.rfind("--option=", 0) == 0) launcher.invocation.jvmOptions.push_back(option.substr(9));
       if (option.rfind("--vm-parameters=", 0) == 0) {
         TextList parameters;
-        splitVmParameters(fromUtf8(option.substr(16)), parameters, launcher.threadStackSize);
-        for (const Text& parameter : parameters) launcher.jvmOptions.push_back(toUtf8(parameter));
+        splitVmParameters(fromUtf8(option.substr(16)), parameters, launcher.invocation.threadStackSize);
+        for (const Text& parameter : parameters) launcher.invocation.jvmOptions.push_back(toUtf8(parameter));
       }
       if (option.rfind("--abort-on=", 0) == 0) {
         size_t comma = option.find(',');
-        launcher.jvmOptions.push_back("-XX:+UnlockDiagnosticVMOptions");
-        launcher.jvmOptions.push_back("-XX:AbortVMOnException=" + option.substr(11, comma - 11));
-        launcher.jvmOptions.push_back("-XX:ErrorFile=" + option.substr(comma + 1));
-        launcher.jvmOptions.push_back("-XX:-CreateCoredumpOnCrash");
+        launcher.invocation.jvmOptions.push_back("-XX:+UnlockDiagnosticVMOptions");
+        launcher.invocation.jvmOptions.push_back("-XX:AbortVMOnException=" + option.substr(11, comma - 11));
+        launcher.invocation.jvmOptions.push_back("-XX:ErrorFile=" + option.substr(comma + 1));
+        launcher.invocation.jvmOptions.push_back("-XX:-CreateCoredumpOnCrash");
       }
     }
     if (callExit) {
-      if (loadJvmLibrary(launcher, launcher) && createJvm(launcher.jvmRun())) callSystemExit(launcher.jniEnv);
+      if (loadJvmLibrary(launcher.runtime, launcher.session) && createJvm(launcher.jvmRun())) callSystemExit(launcher.session.jniEnv);
       std::printf("callSystemExit returned\n");
-    } else if (loadJvmLibrary(launcher, launcher)) {
-      status = runJavaMainThread(launcher.jvmRun()) == 0 ? 0 : kExitFailure;
-      std::printf("stack %llu\nrun result %d\n", static_cast<unsigned long long>(launcher.threadStackSize),
+    } else if (loadJvmLibrary(launcher.runtime, launcher.session)) {
+      bool runs = runtimeRunsMainModule(launcher.settings, launcher.runtime, launcher.session);
+      if (!module.empty()) {
+        int release = runtimeFeatureRelease(launcher.runtime, launcher.session);
+        std::printf("release %d\n", release);
+        appendModuleOptions(module, release, launcher.invocation.jvmOptions);
+      }
+      if (runs) status = runJavaMainThread(launcher.jvmRun()) == 0 ? 0 : kExitFailure;
+      std::printf("stack %llu\nrun result %d\n", static_cast<unsigned long long>(launcher.invocation.threadStackSize),
                   static_cast<int>(status));
       std::fflush(stdout);
     }
@@ -848,6 +864,78 @@ TEST(LauncherProcess, CallSystemExitEndsTheProcessWithFailure) {
   EXPECT_NE(run.output.find("exit hook -1\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("returned"), std::string::npos) << run.output;
   expectNoCheckWarning(run.output);
+}
+
+// --- Modular applications -----------------------------------------------------------------
+
+struct HotSpot {
+  const char* library;
+  int release;  // what the library's accepted JNI versions tell of it
+};
+
+// OpenJDK 17, and the newer HotSpot where the machine has one.
+std::vector<HotSpot> hotSpots() {
+  std::vector<HotSpot> found = {{kJvmLibrary, 10}};
+  if (KORU_HOTSPOT_NEWER_JVM[0] != '\0') found.push_back({KORU_HOTSPOT_NEWER_JVM, 24});
+  return found;
+}
+
+constexpr char kRestrictedWarning[] = "WARNING: A restricted method";
+
+TEST(ModularLauncherProcess, RunsTheMainClassFromItsModuleWithItsArguments) {
+  for (const HotSpot& hotSpot : hotSpots()) {
+    SCOPED_TRACE(hotSpot.library);
+    // Native access for the module keeps the newer runtime's restricted-call warning away; the
+    // older one, whose release the library tells only as 10, gets no such option at all.
+    ChildRun run = runChildLauncher({"koru.modular/koru.modular.Main", std::string("--jvm=") + hotSpot.library,
+                                     "--module-path", "--native-access=koru.modular", "--arg=first",
+                                     "--arg=with blanks", "--arg=", "--arg=\xC3\xBC\xE2\x82\xAC"});
+    ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    expectInOrder(run.output, {"release " + std::to_string(hotSpot.release) + "\n",
+                               "module koru.modular args [first][with blanks][][\xC3\xBC\xE2\x82\xAC]\n",
+                               "restricted call made", "run result 0", "teardown done"});
+    expectNoCheckWarning(run.output);
+  }
+}
+
+TEST(ModularLauncherProcess, MainModuleMissingFromTheModulePathEndsTheProcess) {
+  // Without the module path the module cannot be resolved. HotSpot fails while it builds the
+  // boot layer inside JNI_CreateJavaVM, says why, and ends the process with status 1 itself:
+  // the launcher gets no answer to report.
+  ChildRun run = runChildLauncher({"koru.modular/koru.modular.Main"});
+  ASSERT_TRUE(run.ended) << run.output;
+  EXPECT_EQ(run.status, 1);
+  expectInOrder(run.output, {"Error occurred during initialization of boot layer",
+                             "java.lang.module.FindException: Module koru.modular not found"});
+  EXPECT_EQ(run.output.find("run result"), std::string::npos) << run.output;
+}
+
+TEST(ModularLauncherProcess, NativeAccessSilencesTheRestrictedMethodWarning) {
+  if (KORU_HOTSPOT_NEWER_JVM[0] == '\0') GTEST_SKIP() << "no HotSpot that warns of restricted calls";
+  struct Case {
+    const char* mainClass;
+    const char* nativeAccess;  // null: none
+    bool warns;
+  };
+  const Case cases[] = {
+      {"koru/fixture/NativeCaller", nullptr, true},
+      {"koru/fixture/NativeCaller", "ALL-UNNAMED", false},
+      // Native access is granted to the module named, not to the module that calls.
+      {"koru.modular/koru.modular.Main", "ALL-UNNAMED", true},
+      {"koru.modular/koru.modular.Main", "koru.modular", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mainClass) + " " + (c.nativeAccess ? c.nativeAccess : "(none)"));
+    std::vector<std::string> arguments = {c.mainClass, std::string("--jvm=") + KORU_HOTSPOT_NEWER_JVM,
+                                          "--module-path"};
+    if (c.nativeAccess != nullptr) arguments.push_back(std::string("--native-access=") + c.nativeAccess);
+    ChildRun run = runChildLauncher(arguments);
+    ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    expectInOrder(run.output, {"restricted call made", "run result 0"});
+    EXPECT_EQ(run.output.find(kRestrictedWarning) != std::string::npos, c.warns) << run.output;
+  }
 }
 
 class LauncherProcessInFolder : public ::testing::Test {

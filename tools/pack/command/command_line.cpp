@@ -26,6 +26,10 @@ const std::map<std::string, std::string PackOptions::*>& valuedOptions() {
       {"--company", &PackOptions::company},
       {"--description", &PackOptions::description},
       {"--copyright", &PackOptions::copyright},
+      {"--runtime", &PackOptions::runtime},
+      {"--msi", &PackOptions::msi},
+      {"--upgrade-code", &PackOptions::upgradeCode},
+      {"--install-ini", &PackOptions::installIni},
   };
   return options;
 }
@@ -37,6 +41,8 @@ const std::map<std::string, bool PackOptions::*>& flagOptions() {
       {"--no-startup-cache", &PackOptions::noStartupCache},
       {"--utf8", &PackOptions::utf8},
       {"--dpi-aware", &PackOptions::dpiAware},
+      {"--per-machine", &PackOptions::perMachine},
+      {"--desktop-shortcut", &PackOptions::desktopShortcut},
   };
   return flags;
 }

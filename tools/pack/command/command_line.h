@@ -10,6 +10,8 @@ struct PackOptions {
   std::string jar, output, mainClass, settings, icon;
   std::string fileVersion, productVersion, productName, company, description, copyright;
   bool gui = false, requireAdmin = false, noStartupCache = false, utf8 = false, dpiAware = false;
+  std::string runtime, msi, upgradeCode, installIni;
+  bool perMachine = false, desktopShortcut = false;
 };
 
 enum class CommandKind { pack, help, version };

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "install/shipping.h"
+
 namespace koru::pack {
 
 namespace {
@@ -29,6 +31,17 @@ const char kUsage[] =
     "  --dpi-aware              declare per-monitor DPI awareness (for desktop programs: their\n"
     "                           windows are drawn sharp instead of scaled up)\n"
     "  --no-startup-cache       leave \"Startup Cache\" off (packed executables keep one by default)\n"
+    "\n"
+    "Shipping (the application folder and its installer):\n"
+    "  --runtime DIR            copy DIR, a Windows x64 Java runtime, to jre64 beside the executable\n"
+    "  --msi FILE               make a Windows Installer package of the executable (and runtime);\n"
+    "                           needs --company and --product-version, and wixl and msibuild (msitools)\n"
+    "  --per-machine            install for all users under Program Files (default: for the user,\n"
+    "                           under %LOCALAPPDATA%\\Programs, without elevation)\n"
+    "  --desktop-shortcut       a desktop shortcut besides the Start-menu one\n"
+    "  --upgrade-code GUID      the product's upgrade code (default: derived from the product name)\n"
+    "  --install-ini FILE       install FILE beside the executable as its INI file\n"
+    "\n"
     "  --help                   show this help\n"
     "  --version                show koru-pack's version\n"
     "\n"
@@ -54,9 +67,19 @@ int runPack(const std::vector<std::string>& args, const Launchers& launchers, st
     out << "koru-pack " << kPackVersion << "\n";
     return 0;
   }
+  ShippingOptions shipping{options.runtime, options.msi, options.upgradeCode, options.installIni, options.perMachine,
+                           options.desktopShortcut};
+  ShippedProduct product{options.output, options.productName, options.company,
+                         options.productVersion.empty() ? options.fileVersion : options.productVersion, options.icon,
+                         {options.jar, options.settings, options.icon}};
+  if (shipping.any() && !checkShipping(shipping, product, error)) {
+    err << "koru-pack: " << error << "\n";
+    return 2;
+  }
   Bytes package;
   std::vector<std::string> notes;
-  if (!buildPackage(options, launchers, package, notes, error) || !writeFileWhole(options.output, package, error)) {
+  if (!buildPackage(options, launchers, package, notes, error) ||
+      !(shipping.any() ? ship(shipping, product, package, error) : writeFileWhole(options.output, package, error))) {
     err << "koru-pack: " << error << "\n";
     return 1;
   }
