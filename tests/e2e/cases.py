@@ -1166,6 +1166,12 @@ CASES.append(SingleInstanceCase(
     seconds=[('a "b c"', -2), ("", -2)], handed=[["a", "b c"], [""]],
     args_seen=["first"], order=("main-begin", "secondary-begin", "main-released")))
 
+# Arguments handed to the first instance keep every UTF-16 unit: letters outside the ANSI code
+# page and a surrogate pair.
+CASES.append(SingleInstanceCase(
+    name="single_instance_hand_over_outside_the_code_page", ini=SINGLE, script="secondary_main void\n" + WAITING_MAIN,
+    seconds=[("\u0141ukasz \u0416\u4e2d\U0001F600", 0)], handed=[["\u0141ukasz", "\u0416\u4e2d\U0001F600"]]))
+
 # A void secondaryMain answers 0 before it runs.
 CASES.append(SingleInstanceCase(
     name="single_instance_void_answer", ini=SINGLE, script="secondary_main void\n" + WAITING_MAIN,
