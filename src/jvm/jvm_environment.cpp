@@ -48,7 +48,7 @@ bool prepareEnvironment(LaunchSettings& settings, const ChosenRuntime& runtime,
     usable += u";" + usableRuntimeLibrary;
     settings.libraryPath = value;
     // Option assembly follows this step, so this option is the first one the JVM sees.
-    invocation.jvmOptions.insert(invocation.jvmOptions.begin(), toNarrow(u"-Djava.library.path=" + usable));
+    invocation.jvmOptions.insert(invocation.jvmOptions.begin(), jvmOptionText(u"-Djava.library.path=" + usable));
   }
 
   // The runtime's bin folder always ends the Path, after "System Path" and the previous Path.

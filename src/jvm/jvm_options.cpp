@@ -115,7 +115,7 @@ bool assembleJvmOptions(const LaunchSettings& values, const ChosenRuntime& runti
   // executable's path are taken literally, so the class path option is not expanded again.
   Text usableClassPath;
   if (!pathListForJvm(classPath, usableClassPath)) return refuseText(invocation);
-  if (!classPath.empty()) invocation.jvmOptions.push_back(toNarrow(u"-Djava.class.path=" + usableClassPath));
+  if (!classPath.empty()) invocation.jvmOptions.push_back(jvmOptionText(u"-Djava.class.path=" + usableClassPath));
   ModuleSettings module = readModuleSettings(settings, values);
   Text usableModulePath;
   if (!pathListForJvm(module.modulePath, usableModulePath)) return refuseText(invocation);

@@ -3,7 +3,6 @@
 #include "platform/error_line.h"
 #include "platform/platform.h"
 #include "support/messages.h"
-#include "support/paths.h"
 
 namespace koru {
 
@@ -69,6 +68,11 @@ Text passablePathList(TextView list) {
     passable += usable;
   }
   return passable;
+}
+
+NarrowText jvmOptionText(TextView option) {
+  NarrowText narrow;
+  return toJvmNarrow(option, narrow) ? narrow : toNarrow(option);
 }
 
 bool vmParameterForJvm(TextView parameter, NarrowText& narrow) {

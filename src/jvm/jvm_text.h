@@ -23,6 +23,10 @@ Text passablePathList(TextView list);
 /// False, after the error line naming the path, when pathForJvm cannot give it.
 bool reportablePathForJvm(TextView path, Text& usable);
 
+/// An option whose paths have passed the functions above, converted as the JVM reads it (the
+/// code page toJvmNarrow uses, which a UTF-8 manifest makes UTF-8).
+NarrowText jvmOptionText(TextView option);
+
 /// The option converted for the JVM; false, after the error line naming the Virtual Machine
 /// Parameter, when it holds a character the code page lacks.
 bool vmParameterForJvm(TextView parameter, NarrowText& narrow);
