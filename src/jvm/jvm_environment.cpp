@@ -1,6 +1,7 @@
 #include "jvm/jvm_environment.h"
 
 #include "jvm/jvm_options.h"
+#include "jvm/jvm_text.h"
 #include "platform/platform.h"
 #include "settings/settings_paths.h"
 #include "support/paths.h"
@@ -20,7 +21,7 @@ Text expandedFolderList(TextView setting) {
 
 }  // namespace
 
-void prepareEnvironment(LaunchSettings& settings, const ChosenRuntime& runtime,
+bool prepareEnvironment(LaunchSettings& settings, const ChosenRuntime& runtime,
                         JvmInvocation& invocation) {
   publishJvmLocation(runtime.jvmLibraryPath);
 
@@ -34,11 +35,20 @@ void prepareEnvironment(LaunchSettings& settings, const ChosenRuntime& runtime,
     Text executable;
     if (modulePath(executable)) value += folderWithSeparator(executable);
     value += u";.";
-    if (!previousPath.empty()) value += u";" + previousPath;
-    value += u";" + runtimeHomeFolder(runtime.jvmLibraryPath) + u"lib";
+    Text usable;
+    if (!pathListForJvm(value, usable)) return false;
+    if (!previousPath.empty()) {
+      value += u";" + previousPath;
+      usable += u";" + passablePathList(previousPath);
+    }
+    const Text runtimeLibrary = runtimeHomeFolder(runtime.jvmLibraryPath) + u"lib";
+    value += u";" + runtimeLibrary;
+    Text usableRuntimeLibrary;
+    if (!pathListForJvm(runtimeLibrary, usableRuntimeLibrary)) return false;
+    usable += u";" + usableRuntimeLibrary;
     settings.libraryPath = value;
     // Option assembly follows this step, so this option is the first one the JVM sees.
-    invocation.jvmOptions.insert(invocation.jvmOptions.begin(), toNarrow(u"-Djava.library.path=" + value));
+    invocation.jvmOptions.insert(invocation.jvmOptions.begin(), jvmOptionText(u"-Djava.library.path=" + usable));
   }
 
   // The runtime's bin folder always ends the Path, after "System Path" and the previous Path.
@@ -49,6 +59,7 @@ void prepareEnvironment(LaunchSettings& settings, const ChosenRuntime& runtime,
   // A variable that cannot be set (a value too long for the environment) keeps its old value;
   // the JVM is started all the same, here and below.
   static_cast<void>(setEnvironmentVariable(u"Path", path));
+  return true;
 }
 
 void publishJvmLocation(TextView jvmLibraryPath) {

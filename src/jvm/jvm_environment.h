@@ -13,8 +13,10 @@ namespace koru {
 /// "Library Path" is set, and puts the runtime's bin folder at the end of Path. Environment
 /// references are expanded in "Library Path" and "System Path" only; the previous Path and the
 /// folders derived from real paths go in as they are.
-/// The composed library path replaces "Library Path" in `settings`.
-void prepareEnvironment(LaunchSettings& settings, const ChosenRuntime& runtime,
+/// The composed library path replaces "Library Path" in `settings`; the option holds the forms
+/// the JVM can open (pathListForJvm). False, after the error line, when a folder koru adds cannot
+/// be given to the JVM.
+bool prepareEnvironment(LaunchSettings& settings, const ChosenRuntime& runtime,
                         JvmInvocation& invocation);
 
 /// Sets KORU_JVM_PATH to the library path and KORU_JVM_HOME to its Java home.

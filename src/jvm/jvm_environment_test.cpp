@@ -84,6 +84,29 @@ TEST_F(EnvironmentTest, ComposesTheLibraryPathAsTheFirstOption) {
   }
 }
 
+TEST_F(EnvironmentTest, GivesTheLibraryPathInAFormTheJvmReads) {
+  seam::setJvmCodePage(seam::JvmCodePage::latin1);
+  seam::setShortPathName(u"C:\\\u4E2D", u"C:\\_~1");
+  setenv("Path", "P0;D:\\\xD0\x96", 1);
+  launcher_.libraryPath = u"C:\\\u4E2D\\dll";
+  launcher_.jvmOptions = {"-Dother"};
+  EXPECT_TRUE(prepareEnvironment(launcher_, launcher_, launcher_));
+  // The inherited Path's folder without a form the JVM reads is left out of the option only.
+  EXPECT_EQ(launcher_.jvmOptions,
+            (JvmOptionList{"-Djava.library.path=C:\\_~1\\dll;C:\\App\\;.;P0;C:\\J\\lib", "-Dother"}));
+  EXPECT_EQ(toUtf8(launcher_.libraryPath), "C:\\\xE4\xB8\xAD\\dll;C:\\App\\;.;P0;D:\\\xD0\x96;C:\\J\\lib");
+
+  LaunchParts refused;
+  refused.jvmLibraryPath = launcher_.jvmLibraryPath;
+  refused.libraryPath = u"D:\\\u4E2D";
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(prepareEnvironment(refused, refused, refused));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("The path D:\\\xE4\xB8\xAD cannot be given"), std::string::npos);
+  EXPECT_TRUE(refused.jvmOptions.empty());
+  seam::setJvmCodePage(seam::JvmCodePage::utf8);
+  seam::setShortPathName(u"", u"");
+}
+
 TEST_F(EnvironmentTest, AddsNoLibraryPathOptionWithoutTheSetting) {
   prepareEnvironment(launcher_, launcher_, launcher_);
   EXPECT_TRUE(launcher_.jvmOptions.empty());

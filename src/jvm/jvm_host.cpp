@@ -7,6 +7,7 @@
 #include "jvm/jdk1_1_init_args.h"
 #include "jvm/jni_util.h"
 #include "jvm/jvm_exit_listener.h"
+#include "jvm/jvm_text.h"
 #include "jvm/redirect.h"
 #include "platform/error_line.h"
 #include "platform/launch_trace.h"
@@ -116,7 +117,10 @@ bool loadJvmLibrary(const ChosenRuntime& runtime, JvmSession& session) {
   uint32_t error = 0;
   // The JVM library stays loaded for the life of the process.
   LoadedLibrary* library = nullptr;
-  if (!loadLibrary(runtime.jvmLibraryPath, library, error)) {
+  // The JVM finds its home from the path it was loaded by, read in the narrow code page.
+  Text loadPath;
+  if (!reportablePathForJvm(runtime.jvmLibraryPath, loadPath)) return false;
+  if (!loadLibrary(loadPath, library, error)) {
     reportFormattedError(loadMessage(kJvmLibraryLoadFailed), {runtime.jvmLibraryPath, error});
     return false;
   }

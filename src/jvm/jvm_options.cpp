@@ -1,5 +1,6 @@
 #include "jvm/jvm_options.h"
 
+#include "jvm/jvm_text.h"
 #include "jvm/memory_options.h"
 #include "jvm/module_options.h"
 #include "platform/error_line.h"
@@ -53,17 +54,26 @@ Text buildClassPath(TextView setting) {
   return classPath;
 }
 
+// A path or parameter the JVM could not read as written has been reported: nothing starts.
+bool refuseText(JvmInvocation& invocation) {
+  invocation.textRefused = true;
+  return false;
+}
+
 // Appends the VM parameters of one settings text, each with its environment references
-// expanded.
-void appendVmParameters(TextView text, JvmInvocation& invocation) {
+// expanded; false (refused) when one cannot be given in the JVM's code page.
+bool appendVmParameters(TextView text, JvmInvocation& invocation) {
   TextList parameters;
   splitVmParameters(text, parameters, invocation.threadStackSize);
   for (Text& parameter : parameters) {
     expandEnvironment(parameter);
     // A variable whose value is blanks must not leave a blank option either.
     if (isEmptyOption(parameter)) continue;
-    invocation.jvmOptions.push_back(toNarrow(parameter));
+    NarrowText narrow;
+    if (!vmParameterForJvm(parameter, narrow)) return refuseText(invocation);
+    invocation.jvmOptions.push_back(std::move(narrow));
   }
+  return true;
 }
 
 ModuleSettings readModuleSettings(LayeredSettings& settings, const LaunchSettings& values) {
@@ -103,14 +113,21 @@ bool assembleJvmOptions(const LaunchSettings& values, const ChosenRuntime& runti
 
   // The class path pieces were expanded one by one; the names the file system returned and the
   // executable's path are taken literally, so the class path option is not expanded again.
-  if (!classPath.empty()) invocation.jvmOptions.push_back(toNarrow(u"-Djava.class.path=" + classPath));
+  Text usableClassPath;
+  if (!pathListForJvm(classPath, usableClassPath)) return refuseText(invocation);
+  if (!classPath.empty()) invocation.jvmOptions.push_back(jvmOptionText(u"-Djava.class.path=" + usableClassPath));
   ModuleSettings module = readModuleSettings(settings, values);
+  Text usableModulePath;
+  if (!pathListForJvm(module.modulePath, usableModulePath)) return refuseText(invocation);
+  module.modulePath = std::move(usableModulePath);
   if (!module.empty()) {
     appendModuleOptions(module, runtimeFeatureRelease(runtime, session), invocation.jvmOptions);
   }
-  appendVmParameters(readSetting(settings, kSectionRuntime, u"Virtual Machine Parameters"), invocation);
+  if (!appendVmParameters(readSetting(settings, kSectionRuntime, u"Virtual Machine Parameters"), invocation)) {
+    return false;
+  }
   // The user's own parameters come last, so that theirs win where two say the same.
-  appendVmParameters(values.userVmParameters, invocation);
+  if (!appendVmParameters(values.userVmParameters, invocation)) return false;
 
   invocation.outputFile = readSetting(settings, kSectionApplication, u"Output File");
   if (!invocation.outputFile.empty()) expandEnvironment(invocation.outputFile);

@@ -23,14 +23,17 @@ struct JvmInvocation {
   Text errorFile;
   Text cmdText;
   uint64_t threadStackSize = 0;
+  // Set when a path or parameter could not be given in the JVM's code page (reported).
+  bool textRefused = false;
 };
 
 /// Reads the option settings and appends to `jvmOptions` "-Djava.class.path=...", the module
 /// options the runtime accepts (module_options.h), the VM parameters, and then the per-user
 /// ones of `settings`; fills outputFile, errorFile, cmdText and the "Cmd" arguments. False
 /// (after text 209) when the class path is empty and the main class is not in a module, or
-/// silently when the settings file has no name. The runtime and session are asked for the
-/// runtime's release only when a module setting is given.
+/// silently when the settings file has no name; false with textRefused set (after its line)
+/// when a class path entry or a parameter cannot be given in the JVM's code page. The runtime
+/// and session are asked for the runtime's release only when a module setting is given.
 bool assembleJvmOptions(const LaunchSettings& settings, const ChosenRuntime& runtime,
                         const JvmSession& session, JvmInvocation& invocation);
 

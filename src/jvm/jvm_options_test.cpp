@@ -238,6 +238,44 @@ TEST_F(OptionAssemblyTest, ReportsAnEmptyClassPathAndStops) {
   EXPECT_EQ(launcher.threadStackSize, 0u);
 }
 
+TEST_F(OptionAssemblyTest, GivesClassPathsInAFormTheJvmReadsOrStops) {
+  seam::setJvmCodePage(seam::JvmCodePage::latin1);
+  seam::setShortPathName(u"C:\\\u4E2D", u"C:\\_~1");
+  struct Case {
+    const char* what;
+    std::string settings;
+    bool refused;
+    JvmOptionList options;
+  };
+  const Case cases[] = {
+      {"a short form for the folder", "[Class Path]\nClass Path=C:\\\xE4\xB8\xAD\\app.jar\n", false,
+       {"-Djava.class.path=C:\\_~1\\app.jar;", "-Dp=\xE9"}},
+      {"no short form", "[Class Path]\nClass Path=D:\\\xE4\xB8\xAD\\app.jar\n", true, {}},
+      {"a parameter outside the code page",
+       "[Class Path]\nClass Path=C:\\a.jar\n[Java Runtime Environment]\nVirtual Machine Parameters=-Dp=\xC3\xA9 "
+       "-Dq=\xE4\xB8\xAD\n",
+       true, {"-Djava.class.path=C:\\a.jar;", "-Dp=\xE9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string settings = c.settings;
+    if (settings.find("Virtual") == std::string::npos) {
+      settings += "[Java Runtime Environment]\nVirtual Machine Parameters=-Dp=\xC3\xA9\n";
+    }
+    writeIni(settings + "[Application]\nEmbedded Jar=no\n");
+    LaunchParts launcher;
+    testing::internal::CaptureStdout();
+    bool assembled = assembleJvmOptions(launcher, launcher, launcher, launcher);
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(assembled, !c.refused);
+    EXPECT_EQ(launcher.textRefused, c.refused);
+    EXPECT_EQ(output.empty(), !c.refused) << output;
+    EXPECT_EQ(launcher.jvmOptions, c.options);
+  }
+  seam::setJvmCodePage(seam::JvmCodePage::utf8);
+  seam::setShortPathName(u"", u"");
+}
+
 TEST_F(OptionAssemblyTest, StopsSilentlyWithoutASettingsFile) {
   seam::setModulePath(scratch_.path(u"app"));  // no '.', so no settings file name
   LaunchParts launcher;

@@ -36,12 +36,13 @@ uint32_t JavaLauncher::run() {
   if (runtime.handOverToPairedProduct) return startPairedProduct();
   if (instance.active() && !instance.first()) return instance.waitForFirstInstance();
   if (tracing()) trace({u"runtime chosen: ", runtime.javaHome, u", version ", formatVersion(runtime.version)});
-  prepareEnvironment(settings, runtime, invocation);
+  if (!prepareEnvironment(settings, runtime, invocation)) return kExitFailure;
   if (!loadJvmLibrary(runtime, session)) return kExitFailure;
   if (!runtimeRunsMainModule(settings, runtime, session)) return kExitFailure;
   // A missing class path has been reported; the JVM is still created with the options
-  // gathered so far, and a missing main class then ends the run.
-  assembleJvmOptions(settings, runtime, session, invocation);
+  // gathered so far, and a missing main class then ends the run. A path or parameter the JVM
+  // could not read stops the run before the JVM exists.
+  if (!assembleJvmOptions(settings, runtime, session, invocation) && invocation.textRefused) return kExitFailure;
   // The hooks stay until the teardown has destroyed the JVM: a System.exit may come from any
   // of the program's threads until then.
   hooks_.emplace(session);

@@ -24,6 +24,15 @@ void setWindowsNt(bool nt);
 /// A path in the launcher's backslash form as the native file system sees it.
 std::string nativePath(TextView path);
 
+/// How toJvmNarrow converts: UTF-8 (the default), or a single-byte code page holding only
+/// U+0000 to U+00FF (each unit one byte), which fails on any other character.
+enum class JvmCodePage { utf8, latin1 };
+void setJvmCodePage(JvmCodePage codePage);
+
+/// What shortPathName answers for `path`; a path never given has no short form. An empty
+/// `shortPath` forgets every short name given before.
+void setShortPathName(const Text& path, const Text& shortPath);
+
 // --- Registry --------------------------------------------------------------------------------
 
 /// Adds a key below HKEY_LOCAL_MACHINE (with its parents) to the in-memory registry of one view,

@@ -48,6 +48,11 @@ bool isWindowsNt();
 NarrowText toNarrow(TextView text);
 Text fromNarrow(std::string_view text);
 
+/// UTF-16 to narrow text as the JVM reads its options: in the thread's ANSI code page, or in
+/// UTF-8 when the process runs with UTF-8 as its ANSI code page. False when some character has no
+/// exact form there (none is replaced by a look-alike or the default character).
+[[nodiscard]] bool toJvmNarrow(TextView text, NarrowText& narrow);
+
 /// Narrow text in the system's ANSI code page (not the thread's), as the profile functions read
 /// an INI file without a byte-order mark.
 Text fromSystemCodePage(std::string_view text);
@@ -80,6 +85,10 @@ inline bool pathExists(TextView path) {
 /// The names (not paths) of every entry matching the pattern, in the order the file system
 /// lists them.
 TextList findEntryNames(TextView pattern);
+
+/// The short (8.3) form of an existing path; false when the path does not exist or the volume
+/// keeps no short names.
+[[nodiscard]] bool shortPathName(TextView path, Text& shortPath);
 
 /// Creates one folder; an existing one fails with kErrorAlreadyExists.
 [[nodiscard]] bool createFolder(TextView path, uint32_t& error);

@@ -30,6 +30,8 @@ Text gCommandLine = u"koru.exe";
 uint64_t gTotalPhysical = 8ull << 30;
 uint64_t gAvailableVirtual = 128ull << 40;
 bool gWindowsNt = true;
+seam::JvmCodePage gJvmCodePage = seam::JvmCodePage::utf8;
+std::vector<std::pair<Text, Text>> gShortPathNames;
 
 std::string native(TextView path) { return toUtf8(replaced(path, u'\\', u'/')); }
 }  // namespace
@@ -42,6 +44,14 @@ void setMemory(uint64_t totalPhysical, uint64_t availableVirtual) {
   gAvailableVirtual = availableVirtual;
 }
 void setWindowsNt(bool nt) { gWindowsNt = nt; }
+void setJvmCodePage(JvmCodePage codePage) { gJvmCodePage = codePage; }
+void setShortPathName(const Text& path, const Text& shortPath) {
+  if (shortPath.empty()) {
+    gShortPathNames.clear();
+  } else {
+    gShortPathNames.emplace_back(path, shortPath);
+  }
+}
 std::string nativePath(TextView path) { return native(path); }
 }  // namespace seam
 
@@ -64,6 +74,27 @@ NarrowText toNarrow(TextView text) { return toUtf8(text); }
 Text fromNarrow(std::string_view text) { return fromUtf8(text); }
 Text fromSystemCodePage(std::string_view text) { return fromUtf8(text); }
 Text fromUtf8Bytes(std::string_view text) { return fromUtf8(text); }
+
+bool toJvmNarrow(TextView text, NarrowText& narrow) {
+  std::string converted;
+  for (size_t at = 0; at < text.size(); ++at) {
+    char16_t unit = text[at];
+    bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+    if (gJvmCodePage == seam::JvmCodePage::latin1) {
+      if (unit > 0xFF) return false;
+      converted += static_cast<char>(unit);
+    } else if (surrogate && (unit > 0xDBFF || at + 1 == text.size() || text[at + 1] < 0xDC00 ||
+                             text[at + 1] > 0xDFFF)) {
+      return false;  // a lone surrogate has no UTF-8 form
+    } else {
+      size_t length = surrogate ? 2 : 1;
+      converted += toUtf8(text.substr(at, length));
+      at += length - 1;
+    }
+  }
+  narrow = NarrowText(converted);
+  return true;
+}
 
 // The environment is the process's own, so that getenv and started processes see the same
 // variables; names compare without regard to case, as on Windows (ASCII letters here).
@@ -168,6 +199,16 @@ TextList findEntryNames(TextView pattern) {
 }
 
 bool findsEntry(TextView path) { return !findEntryNames(path).empty(); }
+
+bool shortPathName(TextView path, Text& shortPath) {
+  for (const auto& [longPath, shortForm] : gShortPathNames) {
+    if (longPath == path) {
+      shortPath = shortForm;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool createFolder(TextView path, uint32_t& error) {
   if (::mkdir(native(path).c_str(), 0755) == 0) return true;

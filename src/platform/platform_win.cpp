@@ -89,6 +89,30 @@ Text fromSystemCodePage(std::string_view text) { return fromCodePage(CP_ACP, tex
 
 Text fromUtf8Bytes(std::string_view text) { return fromCodePage(CP_UTF8, text); }
 
+bool toJvmNarrow(TextView text, NarrowText& narrow) {
+  if (text.empty()) {
+    narrow = NarrowText();
+    return true;
+  }
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  int length = static_cast<int>(text.size());
+  // A manifest may make UTF-8 the process's ANSI code page; the thread's locale keeps its own.
+  bool utf8 = GetACP() == CP_UTF8;
+  UINT codePage = utf8 ? CP_UTF8 : CP_THREAD_ACP;
+  DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  BOOL usedDefault = FALSE;
+  BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
+  int count = WideCharToMultiByte(codePage, flags, wide, length, nullptr, 0, nullptr, usedDefaultOut);
+  if (count <= 0 || usedDefault) return false;
+  NarrowText converted(static_cast<size_t>(count));
+  if (WideCharToMultiByte(codePage, flags, wide, length, converted.data(), count, nullptr, usedDefaultOut) != count ||
+      usedDefault) {
+    return false;
+  }
+  narrow = std::move(converted);
+  return true;
+}
+
 Text environmentVariable(TextView name) {
   Text key(name);
   DWORD size = GetEnvironmentVariableW(W(key), nullptr, 0);
@@ -130,6 +154,18 @@ TextList findEntryNames(TextView pattern) {
     names.push_back(ToText(data.cFileName));
   } while (FindNextFileW(search.get(), &data));
   return names;
+}
+
+bool shortPathName(TextView path, Text& shortPath) {
+  Text longPath(path);
+  DWORD size = GetShortPathNameW(W(longPath.c_str()), nullptr, 0);
+  if (size == 0) return false;
+  Text found(size, u'\0');
+  DWORD length = GetShortPathNameW(W(longPath.c_str()), W(found.data()), size);
+  if (length == 0 || length >= size) return false;
+  found.resize(length);
+  shortPath = std::move(found);
+  return true;
 }
 
 bool createFolder(TextView path, uint32_t& error) {

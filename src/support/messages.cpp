@@ -46,6 +46,12 @@ constexpr MessageEntry kMessages[] = {
     {kJniReasonNoMemory, u"not enough memory"},
     {kJniReasonExists, u"VM already created"},
     {kJniReasonInvalid, u"invalid arguments"},
+    {kPathNotInCodePage,
+     u"The path %s cannot be given to Java in this system's code page; install the application in a "
+     u"folder whose name uses only letters of that code page, or enable short (8.3) names."},
+    {kVmParameterNotInCodePage,
+     u"The Virtual Machine Parameter %s cannot be given to Java in this system's code page; write it "
+     u"with letters of that code page only."},
     {kJvmLibraryWrongArchitecture,
      u"Cannot load Java VM library: %s is built for %s; only x64 and x86 libraries can be "
      u"used.\n"},

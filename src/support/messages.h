@@ -1,4 +1,4 @@
-// The message table (ids 202 to 233). platform/error_line.h reports them.
+// The message table (ids 202 to 236). platform/error_line.h reports them.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,8 @@ enum MessageId : uint16_t {
   kJvmLibraryWrongArchitecture = 231,
   kMainModuleNeedsJava9 = 232,
   kUncaughtException = 233,
+  kPathNotInCodePage = 235,
+  kVmParameterNotInCodePage = 236,
 };
 
 /// The text of `id`, or an empty text when the table has none.

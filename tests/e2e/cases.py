@@ -565,14 +565,68 @@ for name, class_path, expected in [
          classes=[("Main", True)], main_called=True)
 
 # Option strings are handed over in the ANSI code page (Windows-1252 under Wine's English locale);
-# a character it lacks (here from a variable, as an INI file in that code page holds none) becomes
-# the code page's default character.
+# a parameter holding a character it lacks (here from a variable, as an INI file in that code page
+# holds none) would reach Java as '?': it stops the launch with a line naming it, before the JVM
+# is created.
 case(name="options_in_ansi_code_page", exe="B\u00fccher/App.exe",
      files={"classes/Main.class": None, "B\u00fccher/classes/Main.class": b""},
-     ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Dname=gr\u00fc\u00dfe -Dcjk=%E2E_CJK%"}},
-     env={"E2E_CJK": "\u65e5\u672c"},
-     options=["-Djava.class.path={dir}\\B\u00fccher\\classes;", "-Dname=gr\u00fc\u00dfe", "-Dcjk=??"],
+     ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Dname=gr\u00fc\u00dfe"}},
+     options=["-Djava.class.path={dir}\\B\u00fccher\\classes;", "-Dname=gr\u00fc\u00dfe"],
      classes=[("Main", True)], main_called=True)
+case(name="vm_parameter_outside_the_code_page",
+     ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Dname=gr\u00fc\u00dfe -Dcjk=%E2E_CJK%"}},
+     env={"E2E_CJK": "\u65e5\u672c"}, status=FAILURE, stdout_encoding="cp1252", expect_log=False,
+     stdout=error_line("The Virtual Machine Parameter -Dcjk=?? cannot be given to Java in this system's code page; "
+                       "write it with letters of that code page only."),
+    )
+
+# --- Folders whose names the ANSI code page lacks ---------------------------------------------------
+
+# The application folder and the user profile hold letters Windows-1252 lacks and a surrogate
+# pair. The class path, the library path and the JVM library reach the JVM in their short (8.3)
+# forms; the output file (handed to Java as UTF-16) keeps its name. The settings are UTF-8.
+INTL = "\u0141ukasz \u0416\u4e2d \U0001F600"
+
+
+def intl_files(prefix, settings):
+    return {prefix + "rt/bin/server/jvm.dll": JVM, prefix + "classes/Main.class": b"", prefix + "lib/keep": "x",
+            prefix + "profile/keep": "x", prefix + "App.ini": "\ufeff" + settings.replace("\n", "\r\n")}
+
+
+INTL_SETTINGS = ("[Java Runtime Environment]\nJRE Path={dir}\\%s\\rt\nMain Class=Main\n"
+                 "Library Path={dir}\\%s\\lib\n[Class Path]\nClass Path=\\classes\n"
+                 "[Application]\nOutput File=%%USERPROFILE%%\\logs\\out.log\nCmd=\u0416 \U0001F600\n" % (INTL, INTL))
+
+
+def check_short_forms(run):
+    """The class and library paths the stand-in saw: short forms, all in Windows-1252, no '?'."""
+    if run.log is None:
+        return ["no stand-in log"]
+    problems = []
+    options = dict((o.split("=", 1)[0], o.split("=", 1)[1]) for o, hook in run.log.options if "=" in o)
+    for name in ("-Djava.class.path", "-Djava.library.path"):
+        value = options.get(name)
+        if value is None or "?" in value or "~" not in value or any(ord(c) > 0xFF for c in value):
+            problems.append("%s is not in short form: %r" % (name, value))
+    return problems
+
+
+case(name="intl_folders_take_short_names", base_files=False, no_ini=True, exe=INTL + "/App.exe",
+     files=intl_files(INTL + "/", INTL_SETTINGS), env={"USERPROFILE": "{dir}\\" + INTL + "\\profile"},
+     script="main echo\n", args="a\u0416 \U0001F600", log_at=INTL + "/rt/bin/server",
+     classes=[("Main", True)], main_called=True, args_seen=["a\u0416", "\U0001F600", "\u0416", "\U0001F600"],
+     files_after={INTL + "/profile/logs/out.log": "a\u0416\n\U0001F600\n\u0416\n\U0001F600\n"},
+     check=check_short_forms)
+
+# A path with no short form (a class path folder that does not exist) cannot be given: the line
+# names it and no JVM is created.
+case(name="intl_path_without_short_name", no_ini=True,
+     files={"App.ini": "\ufeff[Java Runtime Environment]\r\nJRE Path={dir}\\rt\r\nMain Class=Main\r\n"
+                       "[Class Path]\r\nClass Path={dir}\\missing \u0416\u4e2d\\app.jar\r\n"},
+     status=FAILURE, stdout_encoding="cp1252", expect_log=False,
+     stdout=error_line("The path {dir}\\missing ??\\app.jar cannot be given to Java in this system's code page; "
+                       "install the application in a folder whose name uses only letters of that code page, or "
+                       "enable short (8.3) names."))
 
 # An error line written before the Java program ends the process with System.exit is not lost:
 # the JVM is still created after message 209 (its default class path is the current folder).
@@ -1111,6 +1165,12 @@ CASES.append(SingleInstanceCase(
     script="secondary_main int -2\n" + WAITING_MAIN,
     seconds=[('a "b c"', -2), ("", -2)], handed=[["a", "b c"], [""]],
     args_seen=["first"], order=("main-begin", "secondary-begin", "main-released")))
+
+# Arguments handed to the first instance keep every UTF-16 unit: letters outside the ANSI code
+# page and a surrogate pair.
+CASES.append(SingleInstanceCase(
+    name="single_instance_hand_over_outside_the_code_page", ini=SINGLE, script="secondary_main void\n" + WAITING_MAIN,
+    seconds=[("\u0141ukasz \u0416\u4e2d\U0001F600", 0)], handed=[["\u0141ukasz", "\u0416\u4e2d\U0001F600"]]))
 
 # A void secondaryMain answers 0 before it runs.
 CASES.append(SingleInstanceCase(
@@ -2000,3 +2060,24 @@ case(name="trace_of_search", env={"KORU_LOG": "1"},
                (JAVASOFT_JRE + "1.8.0_500", r"{dir}\arm8", False), (JAVASOFT_JRE + "1.7.0_80", r"{dir}\jre7", False),
                (JAVASOFT_JRE + "1.6.0_45", r"{dir}\jre6", False)],
      log_at="jre8/bin/server", main_called=True, check=check_trace_of_search)
+
+
+# Packed with --utf8, the process's ANSI code page is UTF-8: the same folders reach the JVM whole,
+# as UTF-8 bytes, with no short names.
+def check_whole_names(run):
+    if run.log is None:
+        return ["no stand-in log"]
+    want = {"-Djava.class.path": run.fill("{exe}"), "-Djava.library.path": run.fill("{dir}\\" + INTL + "\\lib")}
+    seen = dict((o.split("=", 1)[0], o.split("=", 1)[1]) for o, hook in run.log.options if "=" in o)
+    return ["%s is %r, not beginning with %r" % (name, seen.get(name), value)
+            for name, value in want.items() if not (seen.get(name) or "").startswith(value)]
+
+
+pack_case(name="pack_utf8_intl_folders", no_ini=True, exe=INTL + "/App.exe",
+          pack_args=["--main", "com.example.App", "--utf8"],
+          files={INTL + "/bin/java.dll": b"", INTL + "/bin/server/jvm.dll": JVM, INTL + "/lib/keep": "x",
+                 INTL + "/App.ini": "\ufeff[Java Runtime Environment]\r\nLibrary Path={dir}\\%s\\lib\r\n"
+                                    "[Application]\r\nCmd=\u0416 \U0001F600\r\n" % INTL},
+          log_at=INTL + "/bin/server", script="main echo\n", args="\u4e2d",
+          classes=[("com/example/App", True)], args_seen=["\u4e2d", "\u0416", "\U0001F600"],
+          stdout="\u4e2d\n\u0416\n\U0001F600\n", check=check_whole_names)

@@ -203,6 +203,29 @@ class Check:
             self.expect("resource type %d present" % kind, False, "--type=%d " % kind in listing)
         self.java_runs(exe)
 
+    def check_manifest_settings(self):
+        """The launcher's manifest (read back with wrestool) names Windows 7 to 11, long paths, the
+        common controls and asInvoker; --utf8 and --dpi-aware add their entries, and only then."""
+        os_ids = ["{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                  "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"]
+        utf8 = b'<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>'
+        dpi = [b'<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>',
+               b'<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2</dpiAwareness>']
+        for name, flags, wanted in [("Plain.exe", [], []), ("Utf8.exe", ["--utf8"], [utf8]),
+                                    ("Dpi.exe", ["--dpi-aware", "--gui"], dpi),
+                                    ("Both.exe", ["--utf8", "--dpi-aware"], [utf8] + dpi)]:
+            exe = self.packed(self.path(name), "--main", MAIN_CLASS, *flags)
+            manifest = self.resource(exe, 24, 1)
+            found = re.findall(rb'<supportedOS Id="([^"]+)"/>', manifest)
+            self.expect(name + " supportedOS", os_ids, [f.decode() for f in found])
+            for part in (b'<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true'
+                         b'</longPathAware>', b'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"',
+                         b'<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'):
+                self.expect_in(name + " manifest", part, manifest)
+            for part in [utf8] + dpi:
+                self.expect("%s manifest holds %s" % (name, part[:40]), part in wanted, part in manifest)
+            self.expect(name + " manifest ends the assembly", True, manifest.rstrip().endswith(b"</assembly>"))
+
     def check_zip_intact(self):
         """unzip finds every entry of the appended jar intact (it warns about the bytes before it)."""
         exe = self.packed(self.path("App.exe"), "--main", MAIN_CLASS)
@@ -439,7 +462,7 @@ class Check:
         text = result.stdout.decode()
         for option in ("-o FILE", "--main", "--settings", "--icon", "--file-version", "--product-version",
                        "--product-name", "--company", "--description", "--copyright", "--gui", "--require-admin",
-                       "--no-startup-cache", "--help", "--version"):
+                       "--no-startup-cache", "--utf8", "--dpi-aware", "--help", "--version"):
             self.expect_in("--help", option, text)
         result = self.koru_pack("--version")
         self.expect("--version", (0, b""), (result.returncode, result.stderr))

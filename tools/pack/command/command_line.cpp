@@ -39,6 +39,8 @@ const std::map<std::string, bool PackOptions::*>& flagOptions() {
       {"--gui", &PackOptions::gui},
       {"--require-admin", &PackOptions::requireAdmin},
       {"--no-startup-cache", &PackOptions::noStartupCache},
+      {"--utf8", &PackOptions::utf8},
+      {"--dpi-aware", &PackOptions::dpiAware},
       {"--per-machine", &PackOptions::perMachine},
       {"--desktop-shortcut", &PackOptions::desktopShortcut},
   };

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "pe/pe_image.h"
+#include "pe/windows_settings.h"
 #include "settings/builtin_settings_resource.h"
 #include "support/text.h"
 #include "jar/test_zip.h"
@@ -59,7 +60,7 @@ TEST(PackCommandLine, ReadsEveryOption) {
   ASSERT_TRUE(parseCommandLine({"app.jar", "-o", "App.exe", "--main", "com.example.App", "--settings", "app.ini",
                                 "--icon=app.ico", "--file-version", "1.2.3.4", "--product-version", "5.6.7.8",
                                 "--product-name", "My App", "--company", "Ex Co", "--description", "An app",
-                                "--copyright", "(c) 2026", "--gui", "--require-admin"},
+                                "--copyright", "(c) 2026", "--gui", "--require-admin", "--utf8", "--dpi-aware"},
                                kind, o, error))
       << error;
   EXPECT_EQ(kind, CommandKind::pack);
@@ -76,6 +77,8 @@ TEST(PackCommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.copyright, "(c) 2026");
   EXPECT_TRUE(o.gui);
   EXPECT_TRUE(o.requireAdmin);
+  EXPECT_TRUE(o.utf8);
+  EXPECT_TRUE(o.dpiAware);
 
   ASSERT_TRUE(parseCommandLine({"app.jar", "-o", "A.exe", "--help"}, kind, o, error));
   EXPECT_EQ(kind, CommandKind::help);
@@ -179,6 +182,56 @@ TEST_F(PackFixture, WritesTheChosenLauncherWithItsResourcesAndTheJarLast) {
   ASSERT_NE(manifest, nullptr);
   std::string manifestText(manifest->data.begin(), manifest->data.end());
   EXPECT_NE(manifestText.find("level=\"requireAdministrator\" uiAccess=\"false\""), std::string::npos);
+}
+
+TEST_F(PackFixture, Utf8AndDpiAwareAddTheirWindowsSettingsAndNothingElse) {
+  std::string jarPath = folder.write("app.jar", jar);
+  const std::string codePage =
+      "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8</activeCodePage>";
+  const std::string dpi =
+      "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"
+      "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2</dpiAwareness>";
+  const Bytes plainBytes = test::manifestBytes();
+  const std::string plain(plainBytes.begin(), plainBytes.end());
+  const std::string tail = "</assembly>";
+  const std::string head = plain.substr(0, plain.size() - tail.size());
+  auto withSettings = [&](const std::string& settings) {
+    return head + "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\"><windowsSettings>" + settings +
+           "</windowsSettings></application>" + tail;
+  };
+  struct Case { std::vector<std::string> flags; std::string manifest; };
+  const Case cases[] = {
+      {{}, plain},
+      {{"--utf8"}, withSettings(codePage)},
+      {{"--dpi-aware"}, withSettings(dpi)},
+      {{"--dpi-aware", "--utf8", "--require-admin"},
+       [&] {
+         std::string admin = withSettings(codePage + dpi);
+         return admin.replace(admin.find("asInvoker"), 9, "requireAdministrator");
+       }()},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {jarPath, "-o", folder / "App.exe", "--main", "com.example.App"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    std::string err;
+    ASSERT_EQ(pack(args, err), 0) << err;
+    Bytes out = readAll(folder / "App.exe");
+    PeImage image;
+    std::string error;
+    ASSERT_TRUE(image.read(Bytes(out.begin(), out.end() - static_cast<std::ptrdiff_t>(jar.size())), error)) << error;
+    const Resource* manifest = image.resources().find(kManifestType, 1);
+    ASSERT_NE(manifest, nullptr);
+    EXPECT_EQ(std::string(manifest->data.begin(), manifest->data.end()), c.manifest) << c.flags.size();
+  }
+
+  // A manifest that already has windowsSettings keeps its entries and gains the new ones there.
+  std::string manifest = "<assembly><application><windowsSettings><a/></windowsSettings></application></assembly>";
+  ASSERT_TRUE(addWindowsSettings(manifest, kUtf8CodePageSetting));
+  EXPECT_EQ(manifest, "<assembly><application><windowsSettings><a/>" + codePage +
+                          "</windowsSettings></application></assembly>");
+  std::string broken = "<notAnAssembly/>";
+  EXPECT_FALSE(addWindowsSettings(broken, kUtf8CodePageSetting));
+  EXPECT_EQ(broken, "<notAnAssembly/>");
 }
 
 TEST_F(PackFixture, BadInputGivesOneLineAndNoFile) {

@@ -7,6 +7,7 @@
 #include "jar/jar_manifest.h"
 #include "pe/execution_level.h"
 #include "pe/pe_image.h"
+#include "pe/windows_settings.h"
 #include "settings/builtin_settings_resource.h"
 #include "settings_text/settings_text.h"
 #include "version/version_info.h"
@@ -77,14 +78,25 @@ void putVersionDetails(ResourceTable& resources, const PackOptions& options) {
       Resource{ResourceId::id(kVersionType), ResourceId::id(1), kEnglishUnitedStates, 0, makeVersionResource(details)});
 }
 
-bool requireAdministrator(ResourceTable& resources, std::string& error) {
+bool asksForManifestChanges(const PackOptions& options) {
+  return options.requireAdmin || options.utf8 || options.dpiAware;
+}
+
+// The launcher's manifest with the execution level, code page and DPI awareness asked for.
+bool editManifest(ResourceTable& resources, const PackOptions& options, std::string& error) {
   Resource manifest;
   for (const Resource& resource : resources.entries()) {
     if (resource.type == ResourceId::id(kManifestType)) manifest = resource;
   }
   std::string text(manifest.data.begin(), manifest.data.end());
-  if (manifest.data.empty() || !setExecutionLevel(text, "requireAdministrator")) {
+  if (manifest.data.empty() || (options.requireAdmin && !setExecutionLevel(text, "requireAdministrator"))) {
     return refuse(error, "the launcher inside koru-pack has no manifest with an execution level");
+  }
+  std::string settings;
+  if (options.utf8) settings += kUtf8CodePageSetting;
+  if (options.dpiAware) settings += kPerMonitorDpiSettings;
+  if (!settings.empty() && !addWindowsSettings(text, settings)) {
+    return refuse(error, "the launcher inside koru-pack has a manifest without an assembly element");
   }
   manifest.data.assign(text.begin(), text.end());
   resources.put(std::move(manifest));
@@ -115,7 +127,7 @@ bool buildPackage(const PackOptions& options, const Launchers& launchers, Bytes&
   } else {
     resources.removeType(kVersionType);
   }
-  if (options.requireAdmin && !requireAdministrator(resources, error)) return false;
+  if (asksForManifestChanges(options) && !editManifest(resources, options, error)) return false;
 
   package = image.write(inputs.jar);
   return true;
