@@ -200,6 +200,8 @@ bool invokeMain(JvmRun run) {
 
 void JNICALL jvmExitHook(jint code) {
   JvmSession* session = currentJvmSession;
+  // The JVM has written its archives; the process ends when the hook returns.
+  if (session != nullptr) finishStartupCache(session->startupCache);
   if (session != nullptr && session->exitListener != nullptr) session->exitListener->onJvmExit(code);
 }
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 
+#include "jvm/startup_cache.h"
+
 namespace koru {
 
 class JvmExitListener;
@@ -27,6 +29,8 @@ struct JvmSession {
   /// Called on the Java main thread once the main class exists, before main runs: from then on
   /// other threads may call into the JVM. Empty: nobody waits.
   std::function<void()> mainClassFound;
+  /// The start-up cache of this run, finished once the JVM has ended.
+  StartupCache startupCache;
 };
 
 /// The session whose JVM the exit and abort hooks report to; set and cleared by its owner.

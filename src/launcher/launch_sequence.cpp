@@ -1,6 +1,7 @@
 #include "jvm/jvm_environment.h"
 #include "jvm/jvm_host.h"
 #include "jvm/jvm_options.h"
+#include "jvm/startup_cache.h"
 #include "launcher/java_launcher.h"
 #include "launcher/single_instance.h"
 #include "platform/platform.h"
@@ -37,6 +38,7 @@ uint32_t JavaLauncher::run() {
   // A missing class path has been reported; the JVM is still created with the options
   // gathered so far, and a missing main class then ends the run.
   assembleJvmOptions(*this);
+  prepareStartupCache(*this, *this, *this, startupCache);
   return runJavaMainThread(jvmRun()) == 0 ? 0 : kExitFailure;
 }
 

@@ -29,6 +29,8 @@ struct LaunchSettings {
   Text pairProduct;
   bool pairReturnCode = false;
   Text downloadUrl;
+  /// "Startup Cache" is `auto`: the JVM keeps its class data in a cache of the user's.
+  bool startupCache = false;
 };
 
 }  // namespace koru

@@ -1,0 +1,43 @@
+// The launcher of the start-up cache benchmark (bench/startup_cache.py): runs a Java program
+// natively through koru's own portable core, as koru.exe runs one, with the start-up cache on or
+// off.
+//
+//   koru_cache_bench JAVA_HOME VERSION EXE on|off MAIN-CLASS [ARGUMENT...]
+//
+// EXE stands for the launcher's own executable and is the whole class path, as in a packed
+// executable. Exit status: the run's, as koru.exe gives it.
+#include <cstdio>
+#include <string>
+
+#include "jvm/jvm_host.h"
+#include "jvm/startup_cache.h"
+#include "launcher/java_launcher.h"
+#include "platform/native_seam.h"
+#include "settings/jre_version.h"
+
+int main(int argc, char** argv) {
+  using namespace koru;
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: %s JAVA_HOME VERSION EXE on|off MAIN-CLASS [ARGUMENT...]\n", argv[0]);
+    return 2;
+  }
+  uint32_t status = kExitFailure;
+  {
+    JavaLauncher launcher;
+    std::string home = argv[1];
+    launcher.jvmLibraryPath = fromUtf8(home + "/lib/server/libjvm.so");
+    launcher.javaHome = fromUtf8(home) + u"\\";
+    if (!parseVersion(fromUtf8(argv[2]), 0, launcher.version)) return 2;
+    Text executable = fromUtf8(argv[3]);
+    seam::setModulePath(executable);
+    launcher.startupCache = std::string(argv[4]) == "on";
+    launcher.mainClassName = replaced(fromUtf8(argv[5]), u'.', u'/');
+    for (int i = 6; i < argc; ++i) launcher.arguments.push_back(fromUtf8(argv[i]));
+    launcher.jvmOptions.push_back(toNarrow(u"-Djava.class.path=" + executable));
+    prepareStartupCache(launcher, launcher, launcher, launcher.startupCache);
+    if (loadJvmLibrary(launcher, launcher)) {
+      status = runJavaMainThread(launcher.jvmRun()) == 0 ? 0 : kExitFailure;
+    }
+  }
+  return static_cast<int>(status);
+}
