@@ -59,6 +59,7 @@ class Bench:
         with open(self.source, "w") as f:
             f.write(SOURCE)
         self.local = os.path.join(work, "local")
+        os.makedirs(self.local)
         self.env = dict(os.environ, LOCALAPPDATA=self.local,
                         ASAN_OPTIONS="handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
 
@@ -89,7 +90,7 @@ class Bench:
         return time.perf_counter() - since
 
     def first(self, home, version):
-        shutil.rmtree(self.local, ignore_errors=True)
+        shutil.rmtree(self.cache_folder(), ignore_errors=True)
         elapsed, output = self.run(home, version, True)
         job = self.wait_for_cache(time.perf_counter())
         return elapsed, output, job

@@ -24,17 +24,16 @@ int main(int argc, char** argv) {
   uint32_t status = kExitFailure;
   {
     JavaLauncher launcher;
-    std::string home = argv[1];
-    launcher.jvmLibraryPath = fromUtf8(home + "/lib/server/libjvm.so");
-    launcher.javaHome = fromUtf8(home) + u"\\";
+    // Paths in the launcher's backslash form, which the native seam maps back.
+    launcher.javaHome = replaced(fromUtf8(argv[1]), u'/', u'\\') + u"\\";
+    launcher.jvmLibraryPath = launcher.javaHome + u"lib\\server\\libjvm.so";
     if (!parseVersion(fromUtf8(argv[2]), 0, launcher.version)) return 2;
-    Text executable = fromUtf8(argv[3]);
-    seam::setModulePath(executable);
+    seam::setModulePath(replaced(fromUtf8(argv[3]), u'/', u'\\'));
     launcher.startupCache = std::string(argv[4]) == "on";
     launcher.mainClassName = replaced(fromUtf8(argv[5]), u'.', u'/');
     for (int i = 6; i < argc; ++i) launcher.arguments.push_back(fromUtf8(argv[i]));
-    launcher.jvmOptions.push_back(toNarrow(u"-Djava.class.path=" + executable));
-    prepareStartupCache(launcher, launcher, launcher, launcher.startupCache);
+    launcher.jvmOptions.push_back(std::string("-Djava.class.path=") + argv[3]);
+    prepareStartupCache(launcher, launcher, launcher, launcher.startupCacheRun);
     if (loadJvmLibrary(launcher, launcher)) {
       status = runJavaMainThread(launcher.jvmRun()) == 0 ? 0 : kExitFailure;
     }

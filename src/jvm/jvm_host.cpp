@@ -201,7 +201,7 @@ bool invokeMain(JvmRun run) {
 void JNICALL jvmExitHook(jint code) {
   JvmSession* session = currentJvmSession;
   // The JVM has written its archives; the process ends when the hook returns.
-  if (session != nullptr) finishStartupCache(session->startupCache);
+  if (session != nullptr) finishStartupCache(session->startupCacheRun);
   if (session != nullptr && session->exitListener != nullptr) session->exitListener->onJvmExit(code);
 }
 

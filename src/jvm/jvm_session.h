@@ -30,7 +30,7 @@ struct JvmSession {
   /// other threads may call into the JVM. Empty: nobody waits.
   std::function<void()> mainClassFound;
   /// The start-up cache of this run, finished once the JVM has ended.
-  StartupCache startupCache;
+  StartupCache startupCacheRun;
 };
 
 /// The session whose JVM the exit and abort hooks report to; set and cleared by its owner.

@@ -17,7 +17,8 @@ constexpr std::string_view kLibraryPathOption = "-Djava.library.path=";
 constexpr std::string_view kUserSharingOptions[] = {
     "-Xshare",           "-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit",
     "-XX:+AutoCreateSharedArchive", "-XX:AOT", "-XX:+AOT", "-XX:-AOT",
-    "-XX:DumpLoadedClassList", "-XX:SharedClassListFile", "-Xbootclasspath/a",
+    "-XX:DumpLoadedClassList", "-XX:SharedClassListFile", "-XX:-UseSharedSpaces",
+    "-XX:SharedBaseAddress", "-Xbootclasspath/a",
     "--patch-module",    "--upgrade-module-path", "--limit-modules",
 };
 
@@ -186,6 +187,13 @@ void prepareStartupCache(const LaunchSettings& settings, const ChosenRuntime& ru
     cache.description = u"no startup cache: the class path holds a folder";
     return;
   }
+  // A dynamic archive sits on top of the runtime's own, which lies beside the JVM library;
+  // without it, release 17 refuses to start at all when asked to write one.
+  if (cache.form == StartupCacheForm::dynamicArchive &&
+      !pathExists(folderWithSeparator(runtime.jvmLibraryPath) + u"classes.jsa")) {
+    cache.description = u"no startup cache: the runtime has no class-data archive of its own";
+    return;
+  }
   if (cache.form == StartupCacheForm::aotCache && runtime.javaHome.empty()) {
     cache.description = u"no startup cache: the runtime's home folder is unknown";
     return;
@@ -257,28 +265,36 @@ void prepareStartupCache(const LaunchSettings& settings, const ChosenRuntime& ru
     cache.description = u"startup cache used: " + cache.file;
     added.push_back(toNarrow((cache.form == StartupCacheForm::aotCache ? u"-XX:AOTCache="
                                                                         : u"-XX:SharedArchiveFile=") +
-                             cache.file));
+                             optionPath(cache.file)));
     if (cache.form == StartupCacheForm::dynamicArchive) added.insert(added.begin(), "-Xshare:auto");
     insertAfterClassPath(invocation.jvmOptions, added);
     return;
   }
 
-  cache.step = StartupCache::Step::make;
   Text own = u"." + decimalText(static_cast<uint64_t>(currentProcessId()));
   cache.madeFile = base + own + u".tmp";
+  cache.classList = cache.form == StartupCacheForm::aotCache ? base + own + u".classlist" : Text();
+  // The JVM reports a file it cannot write on the console (and release 17 then ends with status
+  // 1), so the run's file must be one this process can make. It replaces the empty file.
+  Text& runFile = cache.form == StartupCacheForm::aotCache ? cache.classList : cache.madeFile;
+  static_cast<void>(removeFile(runFile));  // left by an earlier process of the same id
+  if (!createEmptyFile(runFile)) {
+    cache.description = u"no startup cache: " + folder + u" cannot be written";
+    return;
+  }
+  cache.step = StartupCache::Step::make;
   added.insert(added.begin(), "-Xshare:auto");
   if (cache.form == StartupCacheForm::dynamicArchive) {
     cache.file = base;
-    added.push_back(toNarrow(u"-XX:ArchiveClassesAtExit=" + cache.madeFile));
+    added.push_back(toNarrow(u"-XX:ArchiveClassesAtExit=" + optionPath(cache.madeFile)));
   } else {
     cache.file = base + u".aot";
-    cache.classList = base + own + u".classlist";
     cache.javaProgram = runtime.javaHome + u"bin\\java.exe";
     cache.jobArguments = {u"-Xshare:dump", u"-XX:+AOTClassLinking", u"-Xlog:cds*=off",
-                          u"-Xlog:aot*=off", u"-XX:SharedClassListFile=" + cache.classList,
-                          u"-XX:SharedArchiveFile=" + cache.madeFile};
+                          u"-Xlog:aot*=off", u"-XX:SharedClassListFile=" + optionPath(cache.classList),
+                          u"-XX:SharedArchiveFile=" + optionPath(cache.madeFile)};
     for (const Text& option : jobClassOptions(options)) cache.jobArguments.push_back(option);
-    added.push_back(toNarrow(u"-XX:DumpLoadedClassList=" + cache.classList));
+    added.push_back(toNarrow(u"-XX:DumpLoadedClassList=" + optionPath(cache.classList)));
   }
   cache.description = u"startup cache being made: " + cache.file;
   insertAfterClassPath(invocation.jvmOptions, added);

@@ -10,6 +10,7 @@
 #include "platform/native_seam.h"
 #include "platform/platform.h"
 #include "platform/scratch_folder_test.h"
+#include "support/paths.h"
 
 namespace koru {
 namespace {
@@ -71,12 +72,14 @@ class StartupCacheRun : public ::testing::Test {
     executable_ = scratch_.write(u"app\\App.exe", "exe");
     scratch_.write(u"app\\lib.jar", "jar");
     runtime_.jvmLibraryPath = scratch_.write(u"rt\\bin\\server\\jvm.dll", "jvm");
+    scratch_.write(u"rt\\bin\\server\\classes.jsa", "the runtime's own archive");
     runtime_.javaHome = scratch_.path(u"rt\\");
     runtime_.version = version(17);
     settings_.startupCache = true;
     settings_.productName = u"App";
     seam::setModulePath(executable_);
-    ASSERT_EQ(setenv("LOCALAPPDATA", seam::nativePath(scratch_.path(u"local")).c_str(), 1), 0);
+    // In the launcher's backslash form, as Windows gives it.
+    ASSERT_EQ(setenv("LOCALAPPDATA", toUtf8(scratch_.makeFolder(u"local")).c_str(), 1), 0);
   }
   void TearDown() override {
     seam::setModulePath(u"\\opt\\koru\\koru.exe");
@@ -139,7 +142,7 @@ TEST_F(StartupCacheRun, OffOrWithoutAFormLeavesTheOptionsAlone) {
   } cases[] = {
       {false, version(17), "startup cache off"},
       {true, version(0), "no startup cache: the runtime's version is unknown"},
-      {true, version(11), "no startup cache: runtime 11 has no form of it"},
+      {true, version(11), "no startup cache: runtime 11.0 has no form of it"},
   };
   for (const Case& c : cases) {
     settings_.startupCache = c.on;
@@ -161,7 +164,7 @@ TEST_F(StartupCacheRun, DynamicArchiveIsMadeUnderItsSizeThenUsed) {
   // After the class path, before the VM parameters, which may override them.
   JvmOptionList expected = baseOptions();
   expected.insert(expected.begin() + 2, {"-Xshare:auto", "-Xlog:cds*=off",
-                                         toNarrow(u"-XX:ArchiveClassesAtExit=" + making.madeFile)});
+                                         toNarrow(u"-XX:ArchiveClassesAtExit=" + optionPath(making.madeFile))});
   EXPECT_EQ(options, expected);
 
   writeArchive(making, 1234);
@@ -176,7 +179,7 @@ TEST_F(StartupCacheRun, DynamicArchiveIsMadeUnderItsSizeThenUsed) {
   EXPECT_EQ(using_.file, making.file);
   expected = baseOptions();
   expected.insert(expected.begin() + 2, {"-Xshare:auto", "-Xlog:cds*=off",
-                                         toNarrow(u"-XX:SharedArchiveFile=" + making.file)});
+                                         toNarrow(u"-XX:SharedArchiveFile=" + optionPath(making.file))});
   EXPECT_EQ(options, expected);
   EXPECT_EQ(cacheFiles().size(), 1u);
 }
@@ -226,6 +229,12 @@ TEST_F(StartupCacheRun, DamagedOrUnfinishedArchivesAreNeverUsed) {
 
 TEST_F(StartupCacheRun, NoCacheForAFolderOnTheClassPathOrWithoutAWritablePlace) {
   StartupCache cache;
+  // A dynamic archive needs the runtime's own beneath it.
+  std::filesystem::remove(seam::nativePath(scratch_.path(u"rt\\bin\\server\\classes.jsa")));
+  EXPECT_EQ(prepare(cache), baseOptions());
+  EXPECT_EQ(toUtf8(cache.description), "no startup cache: the runtime has no class-data archive of its own");
+  scratch_.write(u"rt\\bin\\server\\classes.jsa", "");
+
   JvmInvocation invocation;
   invocation.jvmOptions = {toNarrow(u"-Djava.class.path=" + executable_ + u";" + scratch_.path(u"app"))};
   prepareStartupCache(settings_, runtime_, invocation, cache);
@@ -234,7 +243,7 @@ TEST_F(StartupCacheRun, NoCacheForAFolderOnTheClassPathOrWithoutAWritablePlace) 
 
   // LOCALAPPDATA names a file: no folder can be made below it.
   scratch_.write(u"blocked", "");
-  ASSERT_EQ(setenv("LOCALAPPDATA", seam::nativePath(scratch_.path(u"blocked")).c_str(), 1), 0);
+  ASSERT_EQ(setenv("LOCALAPPDATA", toUtf8(scratch_.path(u"blocked")).c_str(), 1), 0);
   JvmOptionList options = prepare(cache);
   EXPECT_EQ(cache.step, StartupCache::Step::none);
   EXPECT_EQ(toUtf8(cache.description), "no startup cache: no folder for it under LOCALAPPDATA");
@@ -249,7 +258,7 @@ TEST_F(StartupCacheRun, AotCacheRunWritesAClassListAndAJobMakesTheCache) {
   JvmOptionList expected = baseOptions();
   expected.insert(expected.begin() + 2,
                   {"-Xshare:auto", "-Xlog:cds*=off", "-Xlog:aot*=off",
-                   toNarrow(u"-XX:DumpLoadedClassList=" + making.classList)});
+                   toNarrow(u"-XX:DumpLoadedClassList=" + optionPath(making.classList))});
   EXPECT_EQ(options, expected);
   EXPECT_EQ(making.javaProgram, scratch_.path(u"rt\\bin\\java.exe"));
   EXPECT_EQ(making.jobArguments.back(), fromNarrow(baseOptions()[1].view()));
@@ -274,7 +283,7 @@ TEST_F(StartupCacheRun, AotCacheRunWritesAClassListAndAJobMakesTheCache) {
   EXPECT_EQ(using_.step, StartupCache::Step::use);
   expected = baseOptions();
   expected.insert(expected.begin() + 2, {"-Xlog:cds*=off", "-Xlog:aot*=off",
-                                         toNarrow(u"-XX:AOTCache=" + making.file)});
+                                         toNarrow(u"-XX:AOTCache=" + optionPath(making.file))});
   EXPECT_EQ(options, expected);
 }
 

@@ -19,7 +19,7 @@ JavaLauncher::JavaLauncher() {
 JavaLauncher::~JavaLauncher() {
   // DestroyJavaVM returns once the program's last non-daemon thread has ended.
   if (JavaVM* vm = javaVm.load()) vm->DestroyJavaVM();
-  finishStartupCache(startupCache);
+  finishStartupCache(startupCacheRun);
   releaseSingleInstance(*this);
   if (currentLauncher == this) currentLauncher = nullptr;
   if (currentJvmSession == this) currentJvmSession = nullptr;

@@ -38,7 +38,7 @@ uint32_t JavaLauncher::run() {
   // A missing class path has been reported; the JVM is still created with the options
   // gathered so far, and a missing main class then ends the run.
   assembleJvmOptions(*this);
-  prepareStartupCache(*this, *this, *this, startupCache);
+  prepareStartupCache(*this, *this, *this, startupCacheRun);
   return runJavaMainThread(jvmRun()) == 0 ? 0 : kExitFailure;
 }
 

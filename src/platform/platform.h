@@ -97,6 +97,13 @@ struct FileStamp {
 /// The stamp of an existing file or folder; false when there is none or it cannot be read.
 [[nodiscard]] bool fileStamp(TextView path, FileStamp& stamp);
 
+/// A path as a JVM option names it: as it stands on Windows (the native stand-in gives the
+/// native form).
+Text optionPath(TextView path);
+
+/// Creates an empty file; false when it exists already or cannot be made.
+[[nodiscard]] bool createEmptyFile(TextView path);
+
 /// Removes a file; false when it is missing, open elsewhere without leave, or cannot be removed.
 [[nodiscard]] bool removeFile(TextView path);
 

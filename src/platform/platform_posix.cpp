@@ -186,6 +186,15 @@ bool fileStamp(TextView path, FileStamp& stamp) {
   return true;
 }
 
+Text optionPath(TextView path) { return fromUtf8(native(path)); }
+
+bool createEmptyFile(TextView path) {
+  int file = ::open(native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (file < 0) return false;
+  ::close(file);
+  return true;
+}
+
 bool removeFile(TextView path) { return ::unlink(native(path).c_str()) == 0; }
 
 bool renameFileNoReplace(TextView from, TextView to) {

@@ -151,6 +151,14 @@ bool fileStamp(TextView path, FileStamp& stamp) {
   return true;
 }
 
+Text optionPath(TextView path) { return Text(path); }
+
+bool createEmptyFile(TextView path) {
+  UniqueFile file(CreateFileW(W(Text(path)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  return static_cast<bool>(file);
+}
+
 bool removeFile(TextView path) { return DeleteFileW(W(Text(path))) != 0; }
 
 bool renameFileNoReplace(TextView from, TextView to) {

@@ -1686,7 +1686,8 @@ for name, setting, release, expected, product in [
         ("dynamic_archive_up_to_24", "AUTO", "24.0.2", DYNAMIC_MAKE, None),
         ("aot_cache_from_25", "auto", "25.0.1", AOT_MAKE, None),
         ("in_the_product_folder", "auto", "17.0.9", DYNAMIC_MAKE, "My Tool")]:
-    files = {"app.jar": b"PK\x05\x06" + b"\0" * 18}
+    # The runtime's own class-data archive, which a dynamic one builds on.
+    files = {"app.jar": b"PK\x05\x06" + b"\0" * 18, "rt/bin/server/classes.jsa": b""}
     if release is not None:
         files["rt/release"] = 'JAVA_VERSION="%s"\r\n' % release
     runtime = {"Virtual Machine Parameters": "-Dafter=1"}

@@ -691,15 +691,16 @@ int runChild(int argc, char** argv) {
       }
       if (option.rfind("--exe=", 0) == 0) {
         // The executable is the whole class path, as a packed one is.
-        Text executable = fromUtf8(option.substr(6));
-        seam::setModulePath(executable);
-        launcher.jvmOptions = {"-Xcheck:jni", "-XX:-UsePerfData", toNarrow(u"-Djava.class.path=" + executable)};
+        seam::setModulePath(replaced(fromUtf8(option.substr(6)), u'/', u'\\'));
+        launcher.jvmOptions = {"-Xcheck:jni", "-XX:-UsePerfData", "-Djava.class.path=" + option.substr(6)};
       }
       if (option.rfind("--runtime=", 0) == 0) {
         size_t comma = option.find(',');
         std::string home = option.substr(10, comma - 10);
-        launcher.jvmLibraryPath = fromUtf8(home + "/lib/server/libjvm.so");
-        launcher.javaHome = fromUtf8(home) + u"\\";
+        // In the launcher's backslash form, which the native seam maps back.
+        Text javaHome = replaced(fromUtf8(home), u'/', u'\\') + u"\\";
+        launcher.jvmLibraryPath = javaHome + u"lib\\server\\libjvm.so";
+        launcher.javaHome = javaHome;
         EXPECT_TRUE(parseVersion(fromUtf8(option.substr(comma + 1)), 0, launcher.version));
       }
       if (option == "--cache") launcher.startupCache = true;
@@ -712,8 +713,8 @@ int runChild(int argc, char** argv) {
       }
     }
     if (launcher.startupCache) {
-      prepareStartupCache(launcher, launcher, launcher, launcher.startupCache);
-      std::printf("cache: %s\n", toUtf8(launcher.startupCache.description).c_str());
+      prepareStartupCache(launcher, launcher, launcher, launcher.startupCacheRun);
+      std::printf("cache: %s\n", toUtf8(launcher.startupCacheRun.description).c_str());
       std::fflush(stdout);
     }
     if (callExit) {
@@ -935,10 +936,8 @@ struct CacheRuntime {
 
 // The runtimes here: the tier's own, and Temurin 25 (the AOT cache) where it is installed.
 std::vector<CacheRuntime> cacheRuntimes() {
-  std::string tierHome = std::string(kJvmLibrary).substr(0, std::string(kJvmLibrary).size() - 22);
-  std::vector<CacheRuntime> runtimes;
-  static std::string tier = tierHome;
-  runtimes.push_back({tier.c_str(), "17"});
+  static const std::string tier = std::string(kJvmLibrary).substr(0, std::string(kJvmLibrary).rfind("/lib/server/"));
+  std::vector<CacheRuntime> runtimes{{tier.c_str(), "17"}};
   if (access("/usr/lib/jvm/temurin-25-jdk-amd64/lib/server/libjvm.so", R_OK) == 0) {
     runtimes.push_back({"/usr/lib/jvm/temurin-25-jdk-amd64", "25"});
   }
@@ -953,6 +952,7 @@ class StartupCacheProcess : public LauncherProcessInFolder {
     LauncherProcessInFolder::SetUp();
     exe_ = folder_ + "/App.exe";
     std::ofstream(exe_, std::ios::binary) << readWhole(KORU_HOTSPOT_PACKED);
+    mkdir((folder_ + "/local").c_str(), 0755);
     setenv("LOCALAPPDATA", (folder_ + "/local").c_str(), 1);
   }
   void TearDown() override {
@@ -1025,7 +1025,7 @@ class StartupCacheProcess : public LauncherProcessInFolder {
 TEST_F(StartupCacheProcess, MadeThenUsedWithTheSameOutputAndStatus) {
   for (const CacheRuntime& runtime : cacheRuntimes()) {
     SCOPED_TRACE(runtime.home);
-    std::system(("rm -rf '" + folder_ + "/local'").c_str());
+    std::system(("rm -rf '" + folder_ + "/local/App'").c_str());
     ChildRun plain = run(runtime, false);
     ASSERT_TRUE(plain.ended) << plain.output;
     ASSERT_EQ(plain.status, 0) << plain.output;
@@ -1052,12 +1052,13 @@ TEST_F(StartupCacheProcess, MadeThenUsedWithTheSameOutputAndStatus) {
 }
 
 TEST_F(StartupCacheProcess, RemadeAfterTheExecutableOrTheRuntimeChanges) {
+  time_t rebuilt = 1234567890;
   for (const CacheRuntime& runtime : cacheRuntimes()) {
     SCOPED_TRACE(runtime.home);
     ASSERT_EQ(run(runtime, true).status, 0);
     std::string first = waitForCache();
     // A new time on the executable, as a rebuild gives it.
-    struct timespec times[2] = {{0, UTIME_NOW}, {1234567890, 0}};
+    struct timespec times[2] = {{0, UTIME_NOW}, {rebuilt++, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, exe_.c_str(), times, 0), 0);
     ChildRun again = run(runtime, true);
     EXPECT_NE(again.output.find("cache: startup cache being made"), std::string::npos) << again.output;
@@ -1070,7 +1071,7 @@ TEST_F(StartupCacheProcess, RemadeAfterTheExecutableOrTheRuntimeChanges) {
     EXPECT_NE(third, second);
     ChildRun used;
     EXPECT_FALSE(classFromCache(runtime, used)) << "the cache of the version before was used";
-    std::system(("rm -rf '" + folder_ + "/local'").c_str());
+    std::system(("rm -rf '" + folder_ + "/local/App'").c_str());
   }
 }
 
@@ -1089,7 +1090,7 @@ TEST_F(StartupCacheProcess, TruncatedCacheIsIgnoredAndTheProgramRunsAsEver) {
     size_t note = output.find("Picked up JAVA_TOOL_OPTIONS");
     if (note != std::string::npos) output.erase(note, output.find('\n', note) + 1 - note);
     EXPECT_EQ(output, plain.output);
-    std::system(("rm -rf '" + folder_ + "/local'").c_str());
+    std::system(("rm -rf '" + folder_ + "/local/App'").c_str());
   }
 }
 
@@ -1109,7 +1110,7 @@ TEST_F(StartupCacheProcess, TwoFirstStartsTogetherBothSucceedAndOneCacheStays) {
     waitForCache();
     ChildRun used;
     EXPECT_TRUE(classFromCache(runtime, used)) << used.output;
-    std::system(("rm -rf '" + folder_ + "/local'").c_str());
+    std::system(("rm -rf '" + folder_ + "/local/App'").c_str());
   }
 }
 
