@@ -17,10 +17,6 @@ struct ChosenRuntime {
   /// when neither tells it.
   JreVersion version;
   bool handOverToPairedProduct = false;
-  /// The runtime's home folder, ending with a backslash.
-  Text javaHome;
-  /// The runtime's version; 0.0.0.0 when unknown.
-  JreVersion version;
 };
 
 }  // namespace koru
