@@ -322,6 +322,13 @@ void finishStartupCache(StartupCache& cache) {
     cache.description = u"startup cache made: " + kept;
     return;
   }
+  // A JVM that was never created, or ended before it loaded a class, listed nothing.
+  FileStamp list;
+  if (!fileStamp(cache.classList, list) || list.size == 0) {
+    static_cast<void>(removeFile(cache.classList));
+    cache.description = u"startup cache not made: the JVM listed no classes";
+    return;
+  }
   if (!startDetachedJob(cache.javaProgram, cache.jobArguments, cache.madeFile, cache.file,
                         {cache.classList})) {
     static_cast<void>(removeFile(cache.classList));

@@ -170,8 +170,9 @@ using ThreadProc = uint32_t (*)(void* argument);
 /// Starts `program` with `arguments` as a job of its own that outlives this process: no window,
 /// no inherited handles, below normal priority. When the program ends with status 0 the job
 /// renames `made` to `kept` (a name in the same folder) unless `kept` exists; then it removes
-/// `made` and `leftovers` (files still there). False when the job cannot be started, or a path or argument holds a character
-/// the job's command line cannot carry (a double quote or a percent sign).
+/// `made` and `leftovers` (files still there). False when the job cannot be started, when a
+/// path or argument holds a character the job's command line cannot carry (a double quote or a
+/// percent sign), or when they are too long for it together (about 8000 characters).
 [[nodiscard]] bool startDetachedJob(TextView program, const TextList& arguments, TextView made,
                                     TextView kept, const TextList& leftovers);
 

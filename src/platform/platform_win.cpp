@@ -334,7 +334,8 @@ bool startDetachedJob(TextView program, const TextList& arguments, TextView made
   carried = carried && appendQuoted(made, job);
   for (const Text& leftover : leftovers) carried = carried && appendQuoted(leftover, job);
   job += u" >nul 2>nul";
-  if (!carried) return false;
+  // cmd reads at most 8191 characters of a command.
+  if (!carried || job.size() > 8000) return false;
   Text commandLine = u"\"" + shell + u"\" /d /v:off /s /c \"(" + job + u"\"";
 
   STARTUPINFOW startup{};
