@@ -1,6 +1,5 @@
 #include "platform/platform.h"
 
-#include "support/paths.h"
 #include "support/win/unique.h"
 #include "support/win/wide.h"
 #include "support/win/windows.h"
@@ -329,7 +328,7 @@ bool startDetachedJob(TextView program, const TextList& arguments, TextView made
   bool carried = appendQuoted(program, job);
   for (const Text& argument : arguments) carried = carried && appendQuoted(argument, job);
   job += u" && ren";
-  carried = carried && appendQuoted(made, job) && appendQuoted(afterLastBackslash(kept), job);
+  carried = carried && appendQuoted(made, job) && appendQuoted(kept.substr(kept.rfind(u'\\') + 1), job);
   job += u" >nul 2>nul) & del /f /q";
   carried = carried && appendQuoted(made, job);
   for (const Text& leftover : leftovers) carried = carried && appendQuoted(leftover, job);

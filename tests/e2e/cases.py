@@ -1687,7 +1687,7 @@ for name, setting, release, expected, product in [
         ("aot_cache_from_25", "auto", "25.0.1", AOT_MAKE, None),
         ("in_the_product_folder", "auto", "17.0.9", DYNAMIC_MAKE, "My Tool")]:
     # The runtime's own class-data archive, which a dynamic one builds on.
-    files = {"app.jar": b"PK\x05\x06" + b"\0" * 18, "rt/bin/server/classes.jsa": b""}
+    files = {"app.jar": b"PK\x05\x06" + b"\0" * 18, "rt/bin/server/classes.jsa": b"", "local/other.txt": b""}
     if release is not None:
         files["rt/release"] = 'JAVA_VERSION="%s"\r\n' % release
     runtime = {"Virtual Machine Parameters": "-Dafter=1"}
@@ -1696,5 +1696,8 @@ for name, setting, release, expected, product in [
     ini = {"Java Runtime Environment": runtime, "Class Path": {"Class Path": r"\app.jar"}}
     if product is not None:
         ini["Product Information"] = {"Product Name": product}
+    # The stand-in looks classes up in folders alone, so Main is not found in the jar; the JVM
+    # has been created with the options by then.
     case(name="startup_cache_" + name, ini=ini, files=files, env={"LOCALAPPDATA": r"{dir}\local"},
-         main_called=True, check=check_cache_options(expected, product or "App"))
+         stdout=class_not_found("Main"), status=FAILURE, main_called=False,
+         check=check_cache_options(expected, product or "App"))
