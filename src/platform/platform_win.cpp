@@ -328,7 +328,8 @@ bool startDetachedJob(TextView program, const TextList& arguments, TextView made
   bool carried = appendQuoted(program, job);
   for (const Text& argument : arguments) carried = carried && appendQuoted(argument, job);
   job += u" && ren";
-  carried = carried && appendQuoted(made, job) && appendQuoted(kept.substr(kept.rfind(u'\\') + 1), job);
+  TextView keptName = kept.substr(kept.rfind(u'\\') + 1);
+  carried = carried && appendQuoted(made, job) && appendQuoted(keptName, job);
   job += u" >nul 2>nul) & del /f /q";
   carried = carried && appendQuoted(made, job);
   for (const Text& leftover : leftovers) carried = carried && appendQuoted(leftover, job);
