@@ -18,9 +18,11 @@ target_link_libraries(koru_core PUBLIC dl pthread)
 
 # The packer's portable core: it reads icons, jars, settings files and launcher images.
 file(GLOB_RECURSE KORU_FUZZ_PACK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/pack/*.cpp)
-list(FILTER KORU_FUZZ_PACK_SOURCES EXCLUDE REGEX "(_test|pack_main|embedded_launchers)\\.cpp$")
+list(FILTER KORU_FUZZ_PACK_SOURCES EXCLUDE REGEX "(_test|_win|pack_main|embedded_launchers)\\.cpp$")
 add_library(koru_pack_core STATIC ${KORU_FUZZ_PACK_SOURCES})
 target_include_directories(koru_pack_core PUBLIC ${CMAKE_SOURCE_DIR}/tools/pack)
+find_library(KORU_ZLIB NAMES libz.a z REQUIRED)
+target_link_libraries(koru_pack_core PUBLIC ${KORU_ZLIB})
 target_link_libraries(koru_pack_core PUBLIC koru_core)
 
 file(GLOB KORU_FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)

@@ -1,6 +1,7 @@
 #include "jvm/jvm_options.h"
 
 #include "jvm/memory_options.h"
+#include "jvm/module_options.h"
 #include "platform/error_line.h"
 #include "platform/platform.h"
 #include "settings/launcher_settings.h"
@@ -52,9 +53,33 @@ Text buildClassPath(TextView setting) {
   return classPath;
 }
 
+// Appends the VM parameters of one settings text, each with its environment references
+// expanded.
+void appendVmParameters(TextView text, JvmInvocation& invocation) {
+  TextList parameters;
+  splitVmParameters(text, parameters, invocation.threadStackSize);
+  for (Text& parameter : parameters) {
+    expandEnvironment(parameter);
+    // A variable whose value is blanks must not leave a blank option either.
+    if (isEmptyOption(parameter)) continue;
+    invocation.jvmOptions.push_back(toNarrow(parameter));
+  }
+}
+
+ModuleSettings readModuleSettings(LayeredSettings& settings, const LaunchSettings& values) {
+  ModuleSettings module;
+  module.mainModule = values.mainModule;
+  module.modulePath = buildClassPath(readSetting(settings, kSectionRuntime, u"Module Path"));
+  module.addOpens = readSetting(settings, kSectionRuntime, u"Add Opens");
+  module.addExports = readSetting(settings, kSectionRuntime, u"Add Exports");
+  module.enableNativeAccess = readSetting(settings, kSectionRuntime, u"Enable Native Access");
+  return module;
+}
+
 }  // namespace
 
-bool assembleJvmOptions(JvmInvocation& invocation) {
+bool assembleJvmOptions(const LaunchSettings& values, const ChosenRuntime& runtime,
+                        const JvmSession& session, JvmInvocation& invocation) {
   Text settingsPath;
   if (!settingsFilePath(settingsPath)) return false;
   LayeredSettings settings(settingsPath);
@@ -70,23 +95,22 @@ bool assembleJvmOptions(JvmInvocation& invocation) {
       classPath += executable;
     }
   }
-  if (classPath.empty()) {
+  // A main class in a module is found on the module path; the class path may then be empty.
+  if (classPath.empty() && values.mainModule.empty()) {
     reportError(loadMessage(kClassPathMissing));
     return false;
   }
 
   // The class path pieces were expanded one by one; the names the file system returned and the
   // executable's path are taken literally, so the class path option is not expanded again.
-  invocation.jvmOptions.push_back(toNarrow(u"-Djava.class.path=" + classPath));
-  TextList parameters;
-  splitVmParameters(readSetting(settings, kSectionRuntime, u"Virtual Machine Parameters"),
-                    parameters, invocation.threadStackSize);
-  for (Text& parameter : parameters) {
-    expandEnvironment(parameter);
-    // A variable whose value is blanks must not leave a blank option either.
-    if (isEmptyOption(parameter)) continue;
-    invocation.jvmOptions.push_back(toNarrow(parameter));
+  if (!classPath.empty()) invocation.jvmOptions.push_back(toNarrow(u"-Djava.class.path=" + classPath));
+  ModuleSettings module = readModuleSettings(settings, values);
+  if (!module.empty()) {
+    appendModuleOptions(module, runtimeFeatureRelease(runtime, session), invocation.jvmOptions);
   }
+  appendVmParameters(readSetting(settings, kSectionRuntime, u"Virtual Machine Parameters"), invocation);
+  // The user's own parameters come last, so that theirs win where two say the same.
+  appendVmParameters(values.userVmParameters, invocation);
 
   invocation.outputFile = readSetting(settings, kSectionApplication, u"Output File");
   if (!invocation.outputFile.empty()) expandEnvironment(invocation.outputFile);

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "jvm/jvm_session.h"
+#include "runtime/chosen_runtime.h"
+#include "settings/launch_settings.h"
 #include "support/text.h"
 
 namespace koru {
@@ -22,10 +25,14 @@ struct JvmInvocation {
   uint64_t threadStackSize = 0;
 };
 
-/// Reads the option settings and appends "-Djava.class.path=..." and the VM parameters to
-/// `jvmOptions`; fills outputFile, errorFile, cmdText and the "Cmd" arguments. False (after
-/// text 209) when the class path is empty, or silently when the settings file has no name.
-bool assembleJvmOptions(JvmInvocation& invocation);
+/// Reads the option settings and appends to `jvmOptions` "-Djava.class.path=...", the module
+/// options the runtime accepts (module_options.h), the VM parameters, and then the per-user
+/// ones of `settings`; fills outputFile, errorFile, cmdText and the "Cmd" arguments. False
+/// (after text 209) when the class path is empty and the main class is not in a module, or
+/// silently when the settings file has no name. The runtime and session are asked for the
+/// runtime's release only when a module setting is given.
+bool assembleJvmOptions(const LaunchSettings& settings, const ChosenRuntime& runtime,
+                        const JvmSession& session, JvmInvocation& invocation);
 
 /// Replaces %NAME% references by their values in place; unknown ones stay as written, and a
 /// text the system cannot expand is left unchanged.

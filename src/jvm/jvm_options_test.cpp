@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "jvm/jvm_environment.h"
 #include "jvm/launch_parts_test.h"
@@ -35,7 +36,7 @@ class OptionAssemblyTest : public ::testing::Test {
     writeIni("[Class Path]\nClass Path=" + setting + "\n[Application]\nEmbedded Jar=" + embedded + "\n");
     LaunchParts launcher;
     testing::internal::CaptureStdout();
-    bool assembled = assembleJvmOptions(launcher);
+    bool assembled = assembleJvmOptions(launcher, launcher, launcher, launcher);
     std::string output = testing::internal::GetCapturedStdout();
     if (!assembled) return "(failed) " + output;
     EXPECT_EQ(output, "");
@@ -227,7 +228,7 @@ TEST_F(OptionAssemblyTest, ReportsAnEmptyClassPathAndStops) {
   launcher.arguments = {u"first"};
   launcher.jvmOptions = {"-Djava.library.path=x"};
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(assembleJvmOptions(launcher));
+  EXPECT_FALSE(assembleJvmOptions(launcher, launcher, launcher, launcher));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Error: Java Class Path was not specified in INI file. \n");
   EXPECT_EQ(launcher.jvmOptions, (JvmOptionList{"-Djava.library.path=x"}));
@@ -241,7 +242,7 @@ TEST_F(OptionAssemblyTest, StopsSilentlyWithoutASettingsFile) {
   seam::setModulePath(scratch_.path(u"app"));  // no '.', so no settings file name
   LaunchParts launcher;
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(assembleJvmOptions(launcher));
+  EXPECT_FALSE(assembleJvmOptions(launcher, launcher, launcher, launcher));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(launcher.jvmOptions.empty());
 }
@@ -270,7 +271,7 @@ TEST_F(OptionAssemblyTest, FillsOptionsFilesAndArgumentsInOrder) {
   launcher.jvmLibraryPath = u"C:\\J\\bin\\server\\jvm.dll";
   launcher.libraryPath = u"C:\\native";
   prepareEnvironment(launcher, launcher, launcher);
-  ASSERT_TRUE(assembleJvmOptions(launcher));
+  ASSERT_TRUE(assembleJvmOptions(launcher, launcher, launcher, launcher));
 
   EXPECT_EQ(launcher.jvmOptions,
             (JvmOptionList{"-Djava.library.path=C:\\native;" + f() + "\\;.;P0;C:\\J\\lib",
@@ -289,11 +290,58 @@ TEST_F(OptionAssemblyTest, FillsOptionsFilesAndArgumentsInOrder) {
   if (!savedPath.empty()) setenv("PATH", savedPath.c_str(), 1);
 }
 
+TEST_F(OptionAssemblyTest, ModuleOptionsComeBeforeTheParametersAndTheUsersLast) {
+  touch(u"mods\\a.jar");
+  touch(u"mods\\b.jar");
+  touch(u"mods\\notes.txt");
+  writeIni(
+      "[Java Runtime Environment]\n"
+      "Module Path=\\mods\\*.jar;%KORU_TEST_MISSING%\n"
+      "Add Opens=java.base/java.lang\nAdd Exports=java.base/sun.nio.ch\n"
+      "Enable Native Access=app\n"
+      "Virtual Machine Parameters=-Xmx1g -Xss1m\n");
+  LaunchParts launcher;
+  launcher.mainModule = u"app";
+  launcher.version = JreVersion{{17, 0, 2, 0}};
+  launcher.userVmParameters = u"-Xmx2g \"-Dwho=a user\" -Xss2m";
+  // A main class in a module needs no class path: nothing is reported.
+  testing::internal::CaptureStdout();
+  bool assembled = assembleJvmOptions(launcher, launcher, launcher, launcher);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_TRUE(assembled);
+  std::vector<std::string> options;
+  for (const NarrowText& option : launcher.jvmOptions) options.emplace_back(option.view());
+  // Matches come in the order the file system lists them.
+  std::string modulePath = options.empty() ? "" : options[0];
+  EXPECT_TRUE(modulePath == "--module-path=" + f() + "\\mods\\a.jar;" + f() + "\\mods\\b.jar" ||
+              modulePath == "--module-path=" + f() + "\\mods\\b.jar;" + f() + "\\mods\\a.jar")
+      << modulePath;
+  EXPECT_EQ(std::vector<std::string>(options.begin() + std::min<size_t>(1, options.size()), options.end()),
+            (std::vector<std::string>{"-Djdk.module.main=app", "--add-opens=java.base/java.lang=ALL-UNNAMED",
+                                      "--add-exports=java.base/sun.nio.ch=ALL-UNNAMED",
+                                      "--enable-native-access=app", "-Xmx1g", "-Xss1m", "-Xmx2g",
+                                      "-Dwho=a user", "-Xss2m"}));
+  EXPECT_EQ(launcher.threadStackSize, 2097152u);
+}
+
+TEST_F(OptionAssemblyTest, ModuleSettingsOnJava8LeaveTheClassPathAlone) {
+  touch(u"app.jar");
+  touch(u"mods\\a.jar");
+  writeIni(
+      "[Class Path]\nClass Path=\\app.jar\n"
+      "[Java Runtime Environment]\nModule Path=\\mods\\a.jar\nAdd Opens=java.base/java.lang\n"
+      "Enable Native Access=ALL-UNNAMED\n");
+  LaunchParts launcher;
+  launcher.version = JreVersion{{1, 8, 0, 392}};
+  ASSERT_TRUE(assembleJvmOptions(launcher, launcher, launcher, launcher));
+  EXPECT_EQ(launcher.jvmOptions, (JvmOptionList{"-Djava.class.path=" + f() + "\\app.jar;"}));
+}
+
 TEST_F(OptionAssemblyTest, LeavesUnsetFilesAndCmdEmpty) {
   touch(u"app.jar");
   writeIni("[Class Path]\nClass Path=\\app.jar\n");
   LaunchParts launcher;
-  ASSERT_TRUE(assembleJvmOptions(launcher));
+  ASSERT_TRUE(assembleJvmOptions(launcher, launcher, launcher, launcher));
   EXPECT_EQ(launcher.jvmOptions, (JvmOptionList{"-Djava.class.path=" + f() + "\\app.jar;"}));
   EXPECT_TRUE(launcher.outputFile.empty());
   EXPECT_TRUE(launcher.errorFile.empty());

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "jvm/jvm_options.h"
+
 #include "platform/platform.h"
 #include "support/paths.h"
 
@@ -154,7 +156,7 @@ Text startupCacheFolder(TextView localAppData, const LaunchSettings& settings,
   return withTrailingBackslash(localAppData) + product + u"\\Startup Cache";
 }
 
-bool optionsAllowStartupCache(const JvmOptionList& options) {
+bool optionsAllowStartupCache(const std::vector<NarrowText>& options) {
   for (const NarrowText& option : options) {
     for (std::string_view sharing : kUserSharingOptions) {
       if (startsWithNarrow(option, sharing)) return false;

@@ -5,14 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "jvm/jvm_options.h"
 #include "runtime/chosen_runtime.h"
 #include "settings/jre_version.h"
 #include "settings/launch_settings.h"
 #include "support/text.h"
 
 namespace koru {
+
+struct JvmInvocation;
 
 /// The kinds of cache a runtime can keep.
 enum class StartupCacheForm {
@@ -72,7 +74,7 @@ Text startupCacheFolder(TextView localAppData, const LaunchSettings& settings,
 /// Whether the JVM options leave the class-data sharing to koru: false when the user's options
 /// choose it themselves (-Xshare, shared archives, AOT options, class lists) or use a form the
 /// cache cannot hold (a boot class path appended to, patched or limited modules).
-bool optionsAllowStartupCache(const JvmOptionList& options);
+bool optionsAllowStartupCache(const std::vector<NarrowText>& options);
 
 /// 64-bit FNV-1a over the UTF-16 units of a text, continuing from `hash`.
 uint64_t textHash(TextView text, uint64_t hash = 14695981039346656037ull);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "jvm/jvm_options.h"
 #include "platform/native_seam.h"
 #include "platform/platform.h"
 #include "platform/scratch_folder_test.h"

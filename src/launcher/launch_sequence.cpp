@@ -1,6 +1,7 @@
 #include "jvm/jvm_environment.h"
 #include "jvm/jvm_host.h"
 #include "jvm/jvm_options.h"
+#include "jvm/module_options.h"
 #include "jvm/startup_cache.h"
 #include "launcher/java_launcher.h"
 #include "launcher/single_instance.h"
@@ -35,9 +36,10 @@ uint32_t JavaLauncher::run() {
   if (singleInstance && !firstInstance) return waitForFirstInstance(*this);
   prepareEnvironment(*this, *this, *this);
   if (!loadJvmLibrary(*this, *this)) return kExitFailure;
+  if (!runtimeRunsMainModule(*this, *this, *this)) return kExitFailure;
   // A missing class path has been reported; the JVM is still created with the options
   // gathered so far, and a missing main class then ends the run.
-  assembleJvmOptions(*this);
+  assembleJvmOptions(*this, *this, *this, *this);
   prepareStartupCache(*this, *this, *this, startupCacheRun);
   return runJavaMainThread(jvmRun()) == 0 ? 0 : kExitFailure;
 }

@@ -24,7 +24,6 @@ constexpr JvmLibraryName kClientProbes[] = {
 
 constexpr uint16_t kDosSignature = 0x5A4D;     // "MZ"
 constexpr uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
-constexpr uint16_t kMachineI386 = 0x014C;
 constexpr uint64_t kNtHeaderOffsetField = 0x3C;
 constexpr size_t kPeSignatureAndFileHeader = 4 + 20;
 
@@ -60,19 +59,49 @@ Text findJvmLibrary(TextView home, JvmType type, bool& server) {
   return Text();
 }
 
-bool isX86Image(TextView path) {
+void probeJavaHome(JvmType type, RuntimeCandidate& candidate) {
+  bool server = false;
+  candidate.jvmLibraryPath = findJvmLibrary(candidate.javaHome, type, server);
+  candidate.isServerVm = server;
+  candidate.machine = candidate.jvmLibraryPath.empty() ? 0 : imageMachine(candidate.jvmLibraryPath);
+}
+
+uint16_t imageMachine(TextView path) {
   // The headers are read directly rather than through a helper library: only the DOS header's
   // pointer to the NT headers, the PE signature and the file header's machine field matter,
-  // and every read is bounded by the file's own size, so a short or hostile file reads as
-  // "not an x86 image": an NT header offset past the end, however large (a negative e_lfanew
-  // included), fails the read. The whole file header must be present, not just its first field.
+  // and every read is bounded by the file's own size, so a short or hostile file reads as no
+  // image: an NT header offset past the end, however large (a negative e_lfanew included),
+  // fails the read. The whole file header must be present, not just its first field.
   std::vector<uint8_t> dosHeader;
-  if (!readFileBytes(path, 0, kNtHeaderOffsetField + 4, dosHeader)) return false;
-  if (littleEndian16(dosHeader, 0) != kDosSignature) return false;
+  if (!readFileBytes(path, 0, kNtHeaderOffsetField + 4, dosHeader)) return 0;
+  if (littleEndian16(dosHeader, 0) != kDosSignature) return 0;
   uint32_t ntHeaderOffset = littleEndian32(dosHeader, kNtHeaderOffsetField);
   std::vector<uint8_t> ntHeader;
-  if (!readFileBytes(path, ntHeaderOffset, kPeSignatureAndFileHeader, ntHeader)) return false;
-  return littleEndian32(ntHeader, 0) == kPeSignature && littleEndian16(ntHeader, 4) == kMachineI386;
+  if (!readFileBytes(path, ntHeaderOffset, kPeSignatureAndFileHeader, ntHeader)) return 0;
+  if (littleEndian32(ntHeader, 0) != kPeSignature) return 0;
+  return littleEndian16(ntHeader, 4);
+}
+
+bool isLoadableMachine(uint16_t machine) {
+  return machine == 0 || machine == kMachineX64 || machine == kMachineX86;
+}
+
+Text machineName(uint16_t machine) {
+  struct Name {
+    uint16_t machine;
+    TextView name;
+  };
+  static constexpr Name kNames[] = {
+      {kMachineX64, u"x64"}, {kMachineX86, u"x86"}, {kMachineArm64, u"ARM64"},
+      {0xA641, u"ARM64EC"},  {0x01C4, u"ARM"},       {0x0200, u"IA-64"},
+  };
+  for (const Name& entry : kNames) {
+    if (entry.machine == machine) return Text(entry.name);
+  }
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  Text hex = u"machine 0x";
+  for (int shift = 12; shift >= 0; shift -= 4) hex += kDigits[(machine >> shift) & 0xF];
+  return hex;
 }
 
 }  // namespace koru

@@ -105,7 +105,7 @@ TEST(FindJvmLibrary, AppendsNamesWithoutASeparator) {
   EXPECT_FALSE(server);
 }
 
-TEST(IsX86Image, ReadsTheMachineFromThePeHeaders) {
+TEST(ImageMachine, ReadsTheMachineFromThePeHeaders) {
   std::vector<uint8_t> x86 = peImage(kMachineX86);
   std::vector<uint8_t> noMz = x86;
   noMz[0] = 'N';
@@ -118,37 +118,60 @@ TEST(IsX86Image, ReadsTheMachineFromThePeHeaders) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
-    bool x86;
+    uint16_t machine;  // 0: no image
   };
   const Case cases[] = {
-      {"x86 image", x86, true},
-      {"x86 image with NT headers right after the DOS header", peImage(kMachineX86, 0x40), true},
-      {"x64 image", peImage(kMachineX64), false},
-      {"ARM image", peImage(0x01C4), false},
-      {"text file", std::vector<uint8_t>(text.begin(), text.end()), false},
-      {"empty file", {}, false},
-      {"MZ alone", {'M', 'Z'}, false},
-      {"DOS header cut before its NT header offset", {x86.begin(), x86.begin() + 0x3E}, false},
-      {"DOS header alone", dosOnly, false},
-      {"no MZ", noMz, false},
-      {"wrong PE signature", badSignature, false},
-      {"NT headers cut after the machine field", peImage(kMachineX86, 0x80, 0x80 + 6), false},
-      {"NT headers cut inside the file header", peImage(kMachineX86, 0x80, 0x80 + 23), false},
-      {"file header complete", peImage(kMachineX86, 0x80, 0x80 + 24), true},
-      {"NT header offset past the end", peImage(kMachineX86, 0x100000, 0x200), false},
-      {"negative NT header offset", peImage(kMachineX86, 0xFFFFFFF0u, 0x200), false},
+      {"x86 image", x86, kMachineX86},
+      {"x86 image with NT headers right after the DOS header", peImage(kMachineX86, 0x40),
+       kMachineX86},
+      {"x64 image", peImage(kMachineX64), kMachineX64},
+      {"ARM64 image", peImage(kMachineArm64), kMachineArm64},
+      {"ARM image", peImage(0x01C4), 0x01C4},
+      {"text file", std::vector<uint8_t>(text.begin(), text.end()), 0},
+      {"empty file", {}, 0},
+      {"MZ alone", {'M', 'Z'}, 0},
+      {"DOS header cut before its NT header offset", {x86.begin(), x86.begin() + 0x3E}, 0},
+      {"DOS header alone", dosOnly, 0},
+      {"no MZ", noMz, 0},
+      {"wrong PE signature", badSignature, 0},
+      {"NT headers cut after the machine field", peImage(kMachineX86, 0x80, 0x80 + 6), 0},
+      {"NT headers cut inside the file header", peImage(kMachineX86, 0x80, 0x80 + 23), 0},
+      {"file header complete", peImage(kMachineX86, 0x80, 0x80 + 24), kMachineX86},
+      {"NT header offset past the end", peImage(kMachineX86, 0x100000, 0x200), 0},
+      {"negative NT header offset", peImage(kMachineX86, 0xFFFFFFF0u, 0x200), 0},
       {"NT header offset at the largest 32-bit value", peImage(kMachineX86, 0xFFFFFFFFu, 0x200),
-       false},
+       0},
   };
   ScratchFolder tree;
   ASSERT_TRUE(tree.ok());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(isX86Image(tree.write(u"jvm.dll", c.bytes)), c.x86);
+    EXPECT_EQ(imageMachine(tree.write(u"jvm.dll", c.bytes)), c.machine);
   }
-  EXPECT_FALSE(isX86Image(tree.root() + u"missing.dll"));
-  EXPECT_FALSE(isX86Image(tree.makeFolder(u"folder.dll")));
-  EXPECT_FALSE(isX86Image(u""));
+  EXPECT_EQ(imageMachine(tree.root() + u"missing.dll"), 0);
+  EXPECT_EQ(imageMachine(tree.makeFolder(u"folder.dll")), 0);
+  EXPECT_EQ(imageMachine(u""), 0);
+}
+
+// Only x64 and x86 libraries are ever loaded; one whose header cannot be read is left to the
+// loader, as before the machine was looked at.
+TEST(ImageMachine, NamesWhatCannotBeLoaded) {
+  struct Case {
+    uint16_t machine;
+    bool loadable;
+    TextView name;
+  };
+  const Case cases[] = {
+      {kMachineX64, true, u"x64"},      {kMachineX86, true, u"x86"},
+      {0, true, u"machine 0x0000"},     {kMachineArm64, false, u"ARM64"},
+      {0x01C4, false, u"ARM"},          {0x0200, false, u"IA-64"},
+      {0x5064, false, u"machine 0x5064"}, {0xFFFF, false, u"machine 0xFFFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    EXPECT_EQ(isLoadableMachine(c.machine), c.loadable);
+    EXPECT_EQ(machineName(c.machine), c.name);
+  }
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ PickedRuntime probePickedFolder(TextView folder, JvmType type) {
   picked.folder = withTrailingBackslash(folder);
   bool server = false;
   picked.jvmLibraryPath = findJvmLibrary(picked.folder, type, server);
+  // A library no process here can host is no runtime to offer.
+  if (!picked.jvmLibraryPath.empty() && !isLoadableMachine(imageMachine(picked.jvmLibraryPath))) {
+    picked.jvmLibraryPath.clear();
+  }
   return picked;
 }
 

@@ -21,7 +21,8 @@ Text jreNotFoundMessage(JvmType type, const JreVersion& minimum, const JreVersio
 struct PickedRuntime {
   /// The folder with a trailing backslash; empty when nothing usable was picked.
   Text folder;
-  /// Empty when the folder holds no library usable with the type; OK needs one.
+  /// Empty when the folder holds no library usable with the type, or only one built for an
+  /// architecture nothing here can host; OK needs one.
   Text jvmLibraryPath;
 };
 

@@ -62,6 +62,8 @@ TEST(ProbePickedFolder, ProbesThePickedFolderItselfForTheConfiguredType) {
   tree.write(u"both\\bin\\client\\jvm.dll");
   tree.write(u"both\\bin\\server\\jvm.dll");
   tree.write(u"jdk\\jre\\bin\\server\\jvm.dll");
+  tree.write(u"arm\\bin\\server\\jvm.dll", peImage(kMachineArm64));
+  tree.write(u"x86\\bin\\server\\jvm.dll", peImage(kMachineX86));
   const Text root = tree.root();
   struct Case {
     Text picked;
@@ -79,6 +81,9 @@ TEST(ProbePickedFolder, ProbesThePickedFolderItselfForTheConfiguredType) {
       // The runtime of a JDK lies in its jre subfolder, which is not looked at.
       {root + u"jdk", kJvmServer, root + u"jdk\\", Text()},
       {root + u"missing", kJvmClient, root + u"missing\\", Text()},
+      // A library of another architecture is none; an x86 one is offered.
+      {root + u"arm", kJvmServer, root + u"arm\\", Text()},
+      {root + u"x86", kJvmServer, root + u"x86\\", root + u"x86\\bin\\server\\jvm.dll"},
   };
   for (const Case& c : cases) {
     PickedRuntime picked = probePickedFolder(c.picked, c.type);

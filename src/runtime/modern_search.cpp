@@ -41,10 +41,26 @@ bool kindOfName(const ModernTree& tree, TextView name, bool& isJdk) {
 // folder, wherever the launcher was started.
 bool isFullPath(TextView folder) { return isAbsolutePath(folder) || startsWith(folder, u"\\"); }
 
-bool selectFrom(const LaunchSettings& settings, CandidateList& list, JavaHomeCandidate& selected) {
-  if (list.empty()) return false;
-  rankCandidates(settings, list);
-  selected = selectCandidate(settings, list);
+// The candidate for an installed runtime in `folder` of the given kind, its version read from
+// its "release" file, else from `versionText`: false when the kind is not searched or the
+// folder is no full path.
+bool installedRuntime(const LaunchSettings& settings, RuntimeSource source, TextView location,
+                      TextView folder, bool isJdk, TextView versionText,
+                      RuntimeCandidate& candidate) {
+  if (!kindSearched(settings, isJdk) || folder.empty() || !isFullPath(folder)) return false;
+  Text home = withTrailingBackslash(folder);
+  candidate.source = source;
+  candidate.location = Text(location);
+  // The release file knows the version better than a key or folder name does.
+  if (!runtimeVersion(readReleaseJavaVersion(home), candidate.version)) {
+    runtimeVersion(versionText, candidate.version);
+  }
+  candidate.isJdk = isJdk;
+  candidate.isFavoured = (isJdk ? settings.jvmSource.favourJdk : settings.jvmSource.favourJre) &&
+                         settings.vmProvider.javaSoft.favoured;
+  // A Java 8 JDK keeps its runtime in jre\; from Java 9 on the JDK is its own runtime.
+  candidate.javaHome = isJdk && pathExists(home + u"jre") ? home + u"jre\\" : home;
+  probeJavaHome(settings.jvmType, candidate);
   return true;
 }
 
@@ -82,25 +98,14 @@ bool searchesModernRuntimes(const LaunchSettings& settings) {
          (kindSearched(settings, true) || kindSearched(settings, false));
 }
 
-bool searchModernRuntimes(const LaunchSettings& settings, JavaHomeCandidate& selected) {
-  if (!searchesModernRuntimes(settings)) return false;
-  const RegistryRoot roots[] = {RegistryRoot::localMachine, RegistryRoot::currentUser};
-  // The 32-bit view is looked at only when no runtime of the 64-bit view qualifies, and only
-  // for a paired product, which runs whatever is found there.
-  for (bool use32BitView : {false, true}) {
-    if (use32BitView && settings.pairProduct.empty()) break;
-    CandidateList list;
-    for (RegistryRoot root : roots) {
-      for (const ModernTree& tree : kModernTrees) {
-        scanModernTree(settings, tree, root, use32BitView, list);
-      }
-    }
-    if (selectFrom(settings, list, selected)) return true;
-  }
+CandidateList installerCandidates(const LaunchSettings& settings, bool use32BitView) {
   CandidateList list;
-  JavaHomeCandidate candidate;
-  if (javaHomeCandidate(settings, candidate)) list.push_back(std::move(candidate));
-  return selectFrom(settings, list, selected);
+  for (RegistryRoot root : {RegistryRoot::localMachine, RegistryRoot::currentUser}) {
+    for (const ModernTree& tree : kModernTrees) {
+      scanModernTree(settings, tree, root, use32BitView, list);
+    }
+  }
+  return list;
 }
 
 void scanModernTree(const LaunchSettings& settings, const ModernTree& tree, RegistryRoot root,
@@ -108,58 +113,30 @@ void scanModernTree(const LaunchSettings& settings, const ModernTree& tree, Regi
   for (const Text& name : registrySubkeyNames(tree.path, use32BitView, root)) {
     bool isJdk = false;
     if (!kindOfName(tree, name, isJdk) || !kindSearched(settings, isJdk)) continue;
+    Text key = Text(tree.path) + name + Text(tree.homeKey);
     Text folder;
-    if (!readRegistryText(Text(tree.path) + name + Text(tree.homeKey), tree.homeValue,
-                          use32BitView, folder, root)) {
-      continue;
-    }
-    JavaHomeCandidate candidate;
-    if (modernCandidate(settings, folder, isJdk, name, use32BitView, candidate)) {
+    if (!readRegistryText(key, tree.homeValue, use32BitView, folder, root)) continue;
+    RuntimeCandidate candidate;
+    candidate.root = root;
+    candidate.in32BitView = use32BitView;
+    if (installedRuntime(settings, RuntimeSource::installerRegistry, key, folder, isJdk, name,
+                         candidate)) {
       list.push_back(std::move(candidate));
     }
   }
 }
 
-bool modernCandidate(const LaunchSettings& settings, TextView folder, bool isJdk,
-                     TextView versionText, bool inThirtyTwoBitView, JavaHomeCandidate& candidate) {
-  if (!kindSearched(settings, isJdk) || folder.empty() || !isFullPath(folder)) return false;
-  Text home = withTrailingBackslash(folder);
-
-  // The release file knows the version better than a key or folder name does.
-  Text release = readReleaseJavaVersion(home);
-  JreVersion version;
-  if (!runtimeVersion(release, version)) runtimeVersion(versionText, version);
-  if (!isWithinLimits(settings, version)) return false;
-
-  // A Java 8 JDK keeps its runtime in jre\; from Java 9 on the JDK is its own runtime.
-  Text javaHome = isJdk && pathExists(home + u"jre") ? home + u"jre\\" : home;
-  bool server = false;
-  Text library = findJvmLibrary(javaHome, settings.jvmType, server);
-  // Left behind by an uninstall, or no VM of the configured type.
-  if (library.empty()) return false;
-  // A 32-bit library cannot be loaded here: only the paired product can run it.
-  bool x86 = isX86Image(library);
-  if (x86 && settings.pairProduct.empty()) return false;
-
-  candidate.version = version;
-  candidate.javaHome = std::move(javaHome);
-  candidate.isServerVm = server;
-  candidate.isFavoured =
-      (isJdk ? settings.jvmSource.favourJdk : settings.jvmSource.favourJre) &&
-      settings.vmProvider.javaSoft.favoured;
-  candidate.handsOver = inThirtyTwoBitView || x86;
-  return true;
-}
-
-bool javaHomeCandidate(const LaunchSettings& settings, JavaHomeCandidate& candidate) {
-  Text folder = trimmed(environmentVariable(u"JAVA_HOME"));
+bool javaHomeCandidate(const LaunchSettings& settings, RuntimeCandidate& candidate) {
+  Text variable = environmentVariable(u"JAVA_HOME");
+  Text folder = trimmed(variable);
   if (folder.size() >= 2 && folder.front() == u'"' && folder.back() == u'"') {
     folder = trimmed(folder.substr(1, folder.size() - 2));
   }
   while (folder.size() > 1 && folder.back() == u'\\') folder.pop_back();
   if (folder.empty()) return false;
   bool isJdk = pathExists(folder + u"\\bin\\javac.exe");
-  return modernCandidate(settings, folder, isJdk, afterLastBackslash(folder), false, candidate);
+  return installedRuntime(settings, RuntimeSource::javaHomeVariable, variable, folder, isJdk,
+                          afterLastBackslash(folder), candidate);
 }
 
 }  // namespace koru

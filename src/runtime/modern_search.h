@@ -2,11 +2,12 @@
 // later, the Adoptium, Microsoft, Azul, BellSoft, IBM Semeru and SAP trees, under
 // HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER, and finally JAVA_HOME. Searched only after the
 // Java 8 era's registry trees have yielded nothing, with the same version limits, ranking and
-// preferences. Nothing here reports a message.
+// preferences (runtime_candidate.h). Nothing here reports a message.
 #pragma once
 
 #include "platform/platform.h"
-#include "runtime/registry_search.h"
+#include "runtime/runtime_candidate.h"
+#include "settings/launch_settings.h"
 #include "support/text.h"
 
 namespace koru {
@@ -35,26 +36,18 @@ extern const ModernTree kModernTrees[21];
 /// Provider" empty, a favor_ value or any) and "JVM Source" searches some kind.
 bool searchesModernRuntimes(const LaunchSettings& settings);
 
-/// The 64-bit view of both roots; then, with a paired product, the 32-bit view; then JAVA_HOME.
-/// Answers whether a runtime was selected, in `selected`; the paired product runs it when it was
-/// found in the 32-bit view or its library is a 32-bit image.
-bool searchModernRuntimes(const LaunchSettings& settings, JavaHomeCandidate& selected);
+/// The runtimes of every tree below HKEY_LOCAL_MACHINE, then below HKEY_CURRENT_USER, in one
+/// view, in discovery order.
+CandidateList installerCandidates(const LaunchSettings& settings, bool use32BitView);
 
-/// Appends to `list` the runtimes of `tree` below `root` in one view that qualify.
+/// Appends to `list` a candidate for each version subkey of `tree` below `root` in one view
+/// whose name tells a kind that is searched and whose home value names a full path.
 void scanModernTree(const LaunchSettings& settings, const ModernTree& tree, RegistryRoot root,
                     bool use32BitView, CandidateList& list);
 
-/// The candidate for an installed runtime in `folder` of the given kind, its version read from
-/// its "release" file, else from `versionText`: false when the kind is not searched, the folder
-/// is no full path, the version is outside the limits, the folder holds no usable JVM library
-/// (an uninstalled runtime's key), or the library is a 32-bit image and there is no paired
-/// product. `inThirtyTwoBitView` makes the paired product run it whatever its machine.
-bool modernCandidate(const LaunchSettings& settings, TextView folder, bool isJdk,
-                     TextView versionText, bool inThirtyTwoBitView, JavaHomeCandidate& candidate);
-
 /// The candidate named by the JAVA_HOME environment variable (one pair of quotes around it is
-/// dropped); a JDK when it holds bin\javac.exe. Its version comes from its "release" file,
-/// else from the folder's name.
-bool javaHomeCandidate(const LaunchSettings& settings, JavaHomeCandidate& candidate);
+/// dropped), when it names a full path and its kind is searched; a JDK when it holds
+/// bin\javac.exe. Its version comes from its "release" file, else from the folder's name.
+bool javaHomeCandidate(const LaunchSettings& settings, RuntimeCandidate& candidate);
 
 }  // namespace koru

@@ -93,13 +93,27 @@ class ModernSearch : public ::testing::Test {
   }
 
   // The folder (below the scratch root, without its trailing backslash) of what the search
-  // selects, with the hand-over mark; empty when it selects nothing.
+  // takes from today's trees or JAVA_HOME, with the hand-over mark; empty when it takes
+  // nothing (the runtime-not-found line it then writes is dropped).
   Text search(const SearchSubject& launcher, bool& handOver) {
-    JavaHomeCandidate selected;
-    handOver = false;
-    if (!searchModernRuntimes(launcher, selected)) return Text();
-    handOver = selected.handsOver;
-    const Text& home = selected.javaHome;
+    SearchSubject subject = launcher;
+    const RuntimeCandidate* taken = nullptr;
+    CandidateList seen;
+    testing::internal::CaptureStdout();
+    bool found = subject.locateJavaRuntime(
+        [&seen](const RuntimeCandidate& candidate) { seen.push_back(candidate); });
+    testing::internal::GetCapturedStdout();
+    for (const RuntimeCandidate& candidate : seen) {
+      if (candidate.refusal == Refusal::none) taken = &candidate;
+    }
+    EXPECT_EQ(found, taken != nullptr);
+    handOver = subject.handOverToPairedProduct;
+    if (!taken) return Text();
+    EXPECT_TRUE(taken->source == RuntimeSource::installerRegistry ||
+                taken->source == RuntimeSource::javaHomeVariable);
+    EXPECT_EQ(subject.javaHome, taken->javaHome);
+    EXPECT_EQ(handOver, taken->handsOver);
+    const Text& home = taken->javaHome;
     EXPECT_TRUE(startsWith(home, tree.root())) << toUtf8(home);
     EXPECT_TRUE(endsWith(home, u"\\"));
     return home.substr(tree.root().size(), home.size() - tree.root().size() - 1);

@@ -216,14 +216,13 @@ TEST_F(RegistrySearch, SelectsByTreesLimitsRankAndPreference) {
     install(c.runtimes);
     SearchSubject launcher;
     readSettings(launcher, c.settings);
-    JavaHomeCandidate selected;
-    selected.javaHome = u"untouched";
-    EXPECT_EQ(searchRegistryRuntimes(launcher, launcher, false, selected),
-              !c.expectedFolder.empty());
-    EXPECT_EQ(selected.javaHome, c.expectedFolder.empty()
-                                     ? Text(u"untouched")
-                                     : homeOf(c.expectedFolder, c.expectedTree));
-    EXPECT_FALSE(launcher.handOverToPairedProduct);
+    CandidateList pass = registryCandidates(launcher, false);
+    const RuntimeCandidate* taken = chooseCandidate(launcher, pass);
+    EXPECT_EQ(taken ? taken->javaHome : Text(),
+              c.expectedFolder.empty() ? Text() : homeOf(c.expectedFolder, c.expectedTree));
+    if (taken) {
+      EXPECT_FALSE(taken->handsOver);
+    }
   }
 }
 
@@ -267,6 +266,18 @@ TEST_F(RegistrySearch, ReadsJavaHomeValues) {
       {"other trees probe the launcher's own type", kIbm, u"JavaHome", tree.path(u"serveronly"),
        kJvmServer, tree.path(u"serveronly\\"), true},
   };
+  // The home of the one runtime the subkey `name` gives, when it is taken, with its ranking
+  // mark.
+  auto readHome = [](const SearchSubject& launcher, const RegistryTree& registryTree,
+                     TextView name, bool use32BitView, bool& server) {
+    CandidateList pass;
+    scanRegistryTree(launcher, registryTree, use32BitView, pass);
+    const RuntimeCandidate* taken = chooseCandidate(launcher, pass);
+    if (!taken) return Text();
+    EXPECT_EQ(taken->location, Text(registryTree.path) + Text(name));
+    server = taken->isServerVm;
+    return taken->javaHome;
+  };
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,14 +287,15 @@ TEST_F(RegistrySearch, ReadsJavaHomeValues) {
     }
     ASSERT_NE(registryTree, nullptr);
     Text name = u"1.6.0_" + decimalText(static_cast<int64_t>(index++));
+    seam::clearRegistry();
     seam::addRegistryKey(Text(c.tree) + name, false, c.valueName, c.data);
     SearchSubject launcher;
     launcher.jvmType = c.type;
     bool server = false;
-    EXPECT_EQ(readRegistryJavaHome(launcher, *registryTree, name, false, server), c.expected);
+    EXPECT_EQ(readHome(launcher, *registryTree, name, false, server), c.expected);
     EXPECT_EQ(server, c.server);
     // The other view holds nothing.
-    EXPECT_EQ(readRegistryJavaHome(launcher, *registryTree, name, true, server), u"");
+    EXPECT_EQ(readHome(launcher, *registryTree, name, true, server), u"");
   }
 }
 
@@ -297,9 +309,17 @@ TEST_F(RegistrySearch, SubkeysWithoutAHomeDropOut) {
   readSettings(launcher, {});
   CandidateList list;
   scanRegistryTree(launcher, kRegistryTrees[1], false, list);
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].javaHome, tree.path(u"jre5\\"));
-  EXPECT_EQ(list[0].version, (JreVersion{{1, 5, 0, 0}}));
+  // Only the subkeys that name a folder are candidates; one without a library is refused.
+  ASSERT_EQ(list.size(), 2u);
+  const RuntimeCandidate* taken = chooseCandidate(launcher, list);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->javaHome, tree.path(u"jre5\\"));
+  EXPECT_EQ(taken->version, (JreVersion{{1, 5, 0, 0}}));
+  for (const RuntimeCandidate& candidate : list) {
+    if (&candidate != taken) {
+      EXPECT_EQ(candidate.refusal, Refusal::missingLibrary);
+    }
+  }
   ASSERT_TRUE(launcher.locateJavaRuntime());
   EXPECT_EQ(launcher.jvmLibraryPath, tree.path(u"jre5\\bin\\client\\jvm.dll"));
 }
@@ -330,10 +350,19 @@ TEST_F(RegistrySearch, FavorServerRanksServerFirst) {
 // The ranking keys, each counted only where it applies; equals keep discovery order.
 TEST_F(RegistrySearch, RanksStably) {
   const JreVersion v5{{1, 5, 0, 0}}, v6{{1, 6, 0, 0}}, v7{{1, 7, 0, 0}};
+  auto candidate = [](const JreVersion& version, TextView home, bool server, bool favoured) {
+    RuntimeCandidate made;
+    made.version = version;
+    made.javaHome = Text(home);
+    made.isServerVm = server;
+    made.isFavoured = favoured;
+    return made;
+  };
   // Discovery order: a, b, c, d, e.
   const CandidateList discovered = {
-      {v6, u"a\\", false, false}, {v5, u"b\\", true, true},  {v7, u"c\\", false, false},
-      {v6, u"d\\", false, false}, {v5, u"e\\", true, false},
+      candidate(v6, u"a\\", false, false), candidate(v5, u"b\\", true, true),
+      candidate(v7, u"c\\", false, false), candidate(v6, u"d\\", false, false),
+      candidate(v5, u"e\\", true, false),
   };
   struct Case {
     const char* name;
@@ -358,7 +387,7 @@ TEST_F(RegistrySearch, RanksStably) {
     CandidateList list = discovered;
     rankCandidates(launcher, list);
     std::vector<Text> order;
-    for (const JavaHomeCandidate& candidate : list) order.push_back(candidate.javaHome);
+    for (const RuntimeCandidate& ranked : list) order.push_back(ranked.javaHome);
     EXPECT_EQ(order, c.order);
   }
 }

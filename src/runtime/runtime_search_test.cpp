@@ -31,8 +31,7 @@ class RuntimeSearch : public ::testing::Test {
     ASSERT_NE(folder, nullptr);
     savedFolder = folder;
     free(folder);
-    seam::setModulePath(tree.root() + u"app\\koru.exe");
-    tree.makeFolder(u"app");
+    placeExecutable(tree);
   }
   void TearDown() override {
     seam::setModulePath(kDefaultModulePath);
@@ -41,6 +40,12 @@ class RuntimeSearch : public ::testing::Test {
     if (!savedFolder.empty()) {
       EXPECT_EQ(chdir(savedFolder.c_str()), 0);
     }
+  }
+
+  // The executable of one case's own tree: <tree>\\app\\koru.exe.
+  static void placeExecutable(const ScratchFolder& caseTree) {
+    seam::setModulePath(caseTree.root() + u"app\\koru.exe");
+    caseTree.makeFolder(u"app");
   }
 
   // Writes each JVM library as an x64 image, or as an x86 one when it is listed in `x86`.
@@ -122,8 +127,7 @@ TEST_F(RuntimeSearch, TakesJrePathThenThePrivateFolder) {
     SCOPED_TRACE(c.name);
     ScratchFolder caseTree;
     ASSERT_TRUE(caseTree.ok());
-    seam::setModulePath(caseTree.root() + u"app\\koru.exe");
-    caseTree.makeFolder(u"app");
+    placeExecutable(caseTree);
     for (TextView file : c.files) caseTree.write(file, peImage(kMachineX64));
 
     SearchSubject launcher;
@@ -290,11 +294,11 @@ TEST_F(RuntimeSearch, TheChosenRuntimeCarriesItsHomeAndVersion) {
     SCOPED_TRACE(c.name);
     ScratchFolder caseTree;
     ASSERT_TRUE(caseTree.ok());
-    seam::setModulePath(caseTree.root() + u"app\\koru.exe");
-    caseTree.makeFolder(u"app");
+    placeExecutable(caseTree);
     seam::clearRegistry();
     for (TextView file : c.files) {
-      caseTree.write(file, endsWith(file, u"jvm.dll") ? peImage(kMachineX64) : std::vector<uint8_t>{});
+      bool library = endsWith(file, u"jvm.dll");
+      caseTree.write(file, library ? peImage(kMachineX64) : std::vector<uint8_t>{});
     }
     for (const auto& [home, version] : c.releases) {
       caseTree.write(Text(home) + u"release", "JAVA_VERSION=\"" + version + "\"\n");
@@ -328,6 +332,133 @@ TEST_F(RuntimeSearch, TheChosenRuntimeCarriesItsHomeAndVersion) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(launcher.javaHome, u"");
   EXPECT_EQ(launcher.version, JreVersion());
+}
+
+// Every runtime the search comes upon reaches the observer once, in search order, with where it
+// was found and why it was not taken; a pass that takes one ends the search.
+TEST_F(RuntimeSearch, TellsTheObserverOfEveryCandidateInSearchOrder) {
+  auto addKey = [this](RegistryRoot root, TextView key, TextView value, TextView folder) {
+    seam::addRegistryKey(root, key, false, value, tree.path(folder) + u'\0');
+  };
+  struct Seen {
+    RuntimeSource source;
+    Text location;
+    Text home;
+    Refusal refusal;
+    bool operator==(const Seen& other) const {
+      return source == other.source && location == other.location && home == other.home &&
+             refusal == other.refusal;
+    }
+  };
+  auto observe = [](SearchSubject& launcher, std::vector<Seen>& seen) {
+    testing::internal::CaptureStdout();
+    bool found = launcher.locateJavaRuntime([&seen](const RuntimeCandidate& candidate) {
+      seen.push_back({candidate.source, candidate.location, candidate.javaHome, candidate.refusal});
+    });
+    testing::internal::GetCapturedStdout();
+    return found;
+  };
+  constexpr TextView kJre = u"Software\\JavaSoft\\Java Runtime Environment\\";
+  writeFiles({u"myjre\\bin\\java.dll", u"jre5\\bin\\client\\jvm.dll", u"jre6\\bin\\client\\jvm.dll",
+              u"jre6b\\bin\\client\\jvm.dll", u"jre4\\bin\\client\\jvm.dll"});
+  tree.write(u"arm\\bin\\client\\jvm.dll", peImage(kMachineArm64));
+  seam::clearRegistry();
+  addKey(RegistryRoot::localMachine, Text(kJre) + u"1.4.2", u"JavaHome", u"jre4");
+  addKey(RegistryRoot::localMachine, Text(kJre) + u"1.5.0_22", u"JavaHome", u"jre5");
+  addKey(RegistryRoot::localMachine, Text(kJre) + u"1.6.0_10", u"JavaHome", u"jre6");
+  addKey(RegistryRoot::localMachine, Text(kJre) + u"1.6.0_45", u"JavaHome", u"arm");
+  addKey(RegistryRoot::localMachine, Text(kJre) + u"1.7", u"JavaHome", u"gone");
+  // Only looked at when the Java 8 era trees hold nothing acceptable.
+  addKey(RegistryRoot::localMachine, u"Software\\JavaSoft\\JDK\\17", u"JavaHome", u"jre6b");
+
+  SearchSubject launcher;
+  launcher.jrePath = tree.path(u"myjre");
+  launcher.minimumVersion = JreVersion{{1, 5, 0, 0}};
+  std::vector<Seen> seen;
+  EXPECT_TRUE(observe(launcher, seen));
+  const std::vector<Seen> expected = {
+      {RuntimeSource::jrePath, tree.path(u"myjre"), tree.path(u"myjre\\"), Refusal::missingLibrary},
+      {RuntimeSource::registry, Text(kJre) + u"1.4.2", tree.path(u"jre4\\"),
+       Refusal::outsideLimits},
+      {RuntimeSource::registry, Text(kJre) + u"1.5.0_22", tree.path(u"jre5\\"),
+       Refusal::rankedLower},
+      {RuntimeSource::registry, Text(kJre) + u"1.6.0_10", tree.path(u"jre6\\"), Refusal::none},
+      {RuntimeSource::registry, Text(kJre) + u"1.6.0_45", tree.path(u"arm\\"),
+       Refusal::wrongArchitecture},
+      {RuntimeSource::registry, Text(kJre) + u"1.7", tree.path(u"gone\\"),
+       Refusal::missingLibrary},
+  };
+  EXPECT_TRUE(seen == expected);
+  EXPECT_EQ(launcher.jvmLibraryPath, tree.path(u"jre6\\bin\\client\\jvm.dll"));
+
+  // Today's trees and JAVA_HOME: a 32-bit library without a paired product is refused like
+  // one of another architecture.
+  seam::clearRegistry();
+  tree.write(u"zulu32\\bin\\server\\jvm.dll", peImage(kMachineX86));
+  tree.write(u"armjdk\\bin\\server\\jvm.dll", peImage(kMachineArm64));
+  tree.write(u"jdk17\\bin\\server\\jvm.dll", peImage(kMachineX64));
+  const TextView adoptium = u"Software\\Eclipse Adoptium\\JDK\\21.0.1.12\\hotspot\\MSI";
+  const TextView zulu = u"Software\\Azul Systems\\Zulu 32-bit\\zulu-21";
+  addKey(RegistryRoot::localMachine, adoptium, u"Path", u"armjdk");
+  addKey(RegistryRoot::currentUser, zulu, u"InstallationPath", u"zulu32");
+  ASSERT_TRUE(setEnvironmentVariable(u"JAVA_HOME", tree.path(u"jdk17")));
+  SearchSubject modern;
+  seen.clear();
+  EXPECT_TRUE(observe(modern, seen));
+  unsetenv("JAVA_HOME");
+  const std::vector<Seen> expectedModern = {
+      {RuntimeSource::installerRegistry, Text(adoptium), tree.path(u"armjdk\\"),
+       Refusal::wrongArchitecture},
+      {RuntimeSource::installerRegistry, Text(zulu), tree.path(u"zulu32\\"),
+       Refusal::wrongArchitecture},
+      {RuntimeSource::javaHomeVariable, tree.path(u"jdk17"), tree.path(u"jdk17\\"), Refusal::none},
+  };
+  EXPECT_TRUE(seen == expectedModern);
+  EXPECT_EQ(modern.jvmLibraryPath, tree.path(u"jdk17\\bin\\server\\jvm.dll"));
+  EXPECT_FALSE(modern.handOverToPairedProduct);
+  seam::clearRegistry();
+}
+
+// A library of another architecture is never loaded. Named by "JRE Path" or shipped beside the
+// executable, it ends the search with a line that names it; x86 keeps its rules.
+TEST_F(RuntimeSearch, ReportsALibraryOfAnotherArchitectureWhereTheApplicationNamesIt) {
+  seam::clearRegistry();
+  writeFiles({u"registered\\bin\\client\\jvm.dll"});
+  seam::addRegistryKey(RegistryRoot::localMachine,
+                       u"Software\\JavaSoft\\Java Runtime Environment\\1.8.0_301", false,
+                       u"JavaHome", tree.path(u"registered") + u'\0');
+  struct Case {
+    const char* name;
+    TextView home;  // below the scratch root
+    TextView library;
+    uint16_t machine;
+    bool asJrePath;  // else in the private folder
+    const char* architecture;
+  };
+  const Case cases[] = {
+      {"ARM64 named by JRE Path", u"arm\\", u"bin\\server\\jvm.dll", kMachineArm64, true, "ARM64"},
+      {"ARM in the private folder", u"app\\", u"bin\\client\\jvm.dll", 0x01C4, false, "ARM"},
+      {"an unknown machine in jre64", u"app\\jre64\\", u"bin\\client\\jvm.dll", 0x1234, false,
+       "machine 0x1234"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder caseTree;
+    ASSERT_TRUE(caseTree.ok());
+    placeExecutable(caseTree);
+    Text library = caseTree.write(Text(c.home) + Text(c.library), peImage(c.machine));
+    caseTree.write(Text(c.home) + u"bin\\java.dll");
+    SearchSubject launcher;
+    launcher.pairProduct = u"koru32.exe";
+    if (c.asJrePath) launcher.jrePath = caseTree.path(c.home);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(launcher.locateJavaRuntime());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: Cannot load Java VM library: " + toUtf8(library) + " is built for " +
+                  c.architecture + "; only x64 and x86 libraries can be used.\n \n");
+    EXPECT_EQ(launcher.jvmLibraryPath, u"");
+  }
+  seam::clearRegistry();
 }
 
 // Where no dialog can be shown (the native build has none; a service never shows one), the

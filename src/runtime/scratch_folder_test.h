@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scratch_folder_test.h"
+#include "runtime/java_home.h"
 
 namespace koru {
 
@@ -29,8 +30,5 @@ inline std::vector<uint8_t> peImage(uint16_t machine, uint32_t ntHeaderOffset = 
   bytes.resize(fileSize);
   return bytes;
 }
-
-inline constexpr uint16_t kMachineX86 = 0x014C;
-inline constexpr uint16_t kMachineX64 = 0x8664;
 
 }  // namespace koru

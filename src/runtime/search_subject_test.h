@@ -9,7 +9,9 @@
 namespace koru {
 
 struct SearchSubject : LaunchSettings, ChosenRuntime {
-  bool locateJavaRuntime() { return koru::locateJavaRuntime(*this, *this); }
+  bool locateJavaRuntime(const CandidateObserver& observer = CandidateObserver()) {
+    return koru::locateJavaRuntime(*this, *this, observer);
+  }
 };
 
 }  // namespace koru

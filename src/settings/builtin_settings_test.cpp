@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,42 @@ TEST_F(BuiltInSettings, ALauncherWithoutASettingsFileRunsFromThem) {
   EXPECT_TRUE(readLauncherSettings(launcher));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(launcher.mainClassName, u"com/example/App");
+}
+
+TEST_F(BuiltInSettings, ProductIdentityComesFromThemWhereTheFileNamesNone) {
+  carry(u"[Product Information]\r\nProduct Name=Built Tool\r\nProduct Code={B}\r\n"
+        u"[Java Runtime Environment]\r\nMain Class=com.example.App\r\n");
+  struct Case {
+    const char* what;
+    const char* ini;
+    TextView name;
+    TextView code;
+  };
+  const Case cases[] = {
+      {"no settings file", nullptr, u"Built Tool", u"{B}"},
+      {"the file names both", "[Product Information]\nProduct Name=Mine\nProduct Code={M}\n", u"Mine",
+       u"{M}"},
+      {"the file names one", "[Product Information]\nProduct Code={M}\n", u"Built Tool", u"{M}"},
+      // An append section adds nothing to the identity: the built-in value stands alone.
+      {"append section", "[Product Information+]\nProduct Name=Extra\n", u"Built Tool", u"{B}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(seam::nativePath(path(u"App.ini")));
+    if (c.ini != nullptr) writeFile(u"App.ini", c.ini);
+    LaunchSettings launcher;
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(readLauncherSettings(launcher));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(launcher.productName, c.name);
+    EXPECT_EQ(launcher.productCode, c.code);
+  }
+  // The per-user file is then found under the built-in identity.
+  writeFile(u"AppData\\Built Tool\\{B}\\App.ini", "[Java Runtime Environment]\nJRE Path=C:\\mine\n");
+  std::filesystem::remove(seam::nativePath(path(u"App.ini")));
+  LaunchSettings launcher;
+  EXPECT_TRUE(readLauncherSettings(launcher));
+  EXPECT_EQ(launcher.jrePath, u"C:\\mine");
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ struct LaunchSettings {
   JvmSource jvmSource;
   VmProvider vmProvider;
   Text mainClassName;
+  /// The module a "Main Class" of the form module/package.Class names; empty for a main class
+  /// on the class path.
+  Text mainModule;
   bool failureCheck = false;
   bool overrideWorkingDir = false;
   Text systemPath;
@@ -31,6 +34,8 @@ struct LaunchSettings {
   Text downloadUrl;
   /// "Startup Cache" is `auto`: the JVM keeps its class data in a cache of the user's.
   bool startupCache = false;
+  /// "Virtual Machine Parameters" of the per-user settings file, applied after the main ones.
+  Text userVmParameters;
 };
 
 }  // namespace koru

@@ -42,17 +42,29 @@ void readVersionLimits(LayeredSettings& settings, LaunchSettings& values) {
   }
 }
 
-// On NT-family systems, outside service mode, a per-user settings file that exists holds the
-// only "JRE Path" there is: an empty value there is not looked up anywhere else.
-Text readJrePath(LayeredSettings& settings, const LaunchSettings& values) {
-  if (isWindowsNt() && !values.serviceMode) {
-    Text perUserPath = ownPerUserSettingsFilePath(values, false);
-    if (pathExists(perUserPath)) {
-      IniSettingsStore perUser(perUserPath);
-      return readSetting(perUser, kSectionRuntime, u"JRE Path");
-    }
+// The per-user settings file, read on NT-family systems outside service mode (a service runs
+// under an account of its own) when it exists, and then from that file alone (no built-in value,
+// no append section). It holds the only "JRE Path" there is, so an empty value there is not
+// looked up anywhere else, and the user's own VM parameters, which are applied after the main
+// ones so that a user's -Xmx2g wins without rights to change the main settings file.
+void readPerUserSettings(LayeredSettings& settings, LaunchSettings& values) {
+  Text perUserPath;
+  if (isWindowsNt() && !values.serviceMode) perUserPath = ownPerUserSettingsFilePath(values, false);
+  if (perUserPath.empty() || !pathExists(perUserPath)) {
+    values.jrePath = readSetting(settings, kSectionRuntime, u"JRE Path");
+    return;
   }
-  return readSetting(settings, kSectionRuntime, u"JRE Path");
+  IniSettingsStore perUser(perUserPath);
+  values.jrePath = readSetting(perUser, kSectionRuntime, u"JRE Path");
+  values.userVmParameters = readSetting(perUser, kSectionRuntime, u"Virtual Machine Parameters");
+}
+
+// The product's identity: the settings file's value, else the built-in one (a packaged
+// executable carries its identity inside), never an append section's.
+Text readProductValue(LayeredSettings& settings, TextView key) {
+  Text value = settings.fileValue(kSectionProduct, key);
+  if (value.empty()) settings.SettingsOverlay::readValue(kSectionProduct, key, value);
+  return value;
 }
 
 void readJvmSource(LayeredSettings& settings, JvmSource& source) {
@@ -77,17 +89,23 @@ void readVmProvider(LayeredSettings& settings, VmProvider& provider) {
 
 bool isYes(TextView text) { return equalsIgnoreCase(text, u"Yes"); }
 
+void splitMainClass(TextView text, Text& mainModule, Text& mainClassName) {
+  size_t slash = text.find(u'/');
+  bool modular = slash != TextView::npos && slash > 0 && text.find(u'/', slash + 1) == TextView::npos &&
+                 text.find(u'.', slash + 1) != TextView::npos;
+  mainModule = modular ? Text(text.substr(0, slash)) : Text();
+  mainClassName = replaced(modular ? text.substr(slash + 1) : text, u'.', u'/');
+}
+
 bool readLauncherSettings(LaunchSettings& values) {
   Text path;
   if (!settingsFilePath(path)) return false;
 
-  // The product's identity comes from the settings file alone: no built-in value, no append
-  // section. One object serves both kinds of lookup, so the file is read once.
+  // One object serves the layered lookups and those of the file alone, so the file is read once.
   LayeredSettings settings(path);
-  values.productCode = settings.fileValue(kSectionProduct, u"Product Code");
-  values.productName = settings.fileValue(kSectionProduct, u"Product Name");
-
   fillBuiltInSettings(settings);
+  values.productCode = readProductValue(settings, u"Product Code");
+  values.productName = readProductValue(settings, u"Product Name");
 
   readVersionLimits(settings, values);
 
@@ -101,7 +119,7 @@ bool readLauncherSettings(LaunchSettings& values) {
   values.preferredVersions =
       splitAtSeparator(readSetting(settings, kSectionRuntime, u"Preferred versions"), u";");
 
-  values.jrePath = readJrePath(settings, values);
+  readPerUserSettings(settings, values);
 
   Text jvmType = readSetting(settings, kSectionRuntime, u"JVM Type");
   values.jvmType = kJvmClient;
@@ -116,7 +134,7 @@ bool readLauncherSettings(LaunchSettings& values) {
     reportError(loadMessage(kMainClassMissing));
     return false;
   }
-  values.mainClassName = replaced(mainClass, u'.', u'/');
+  splitMainClass(mainClass, values.mainModule, values.mainClassName);
 
   values.failureCheck = isYes(readSetting(settings, kSectionApplication, u"Failure Check"));
   values.overrideWorkingDir =

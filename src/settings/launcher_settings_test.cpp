@@ -38,7 +38,39 @@ TEST_F(LauncherSettings, MainClassDotsBecomeSlashes) {
   LaunchSettings launcher;
   ASSERT_TRUE(read(launcher, kMainClassLine));
   EXPECT_EQ(launcher.mainClassName, u"com/example/App");
+  EXPECT_EQ(launcher.mainModule, u"");
   EXPECT_EQ(output_, "");
+  ASSERT_TRUE(read(launcher, "[Java Runtime Environment]\nMain Class=com.example/com.example.App\n"));
+  EXPECT_EQ(launcher.mainModule, u"com.example");
+  EXPECT_EQ(launcher.mainClassName, u"com/example/App");
+}
+
+TEST(SplitMainClass, OnlyModuleSlashDottedClassNamesAModule) {
+  struct Case {
+    TextView text;
+    TextView module;
+    TextView className;
+  };
+  const Case cases[] = {
+      {u"com.example.app/com.example.app.Main", u"com.example.app", u"com/example/app/Main"},
+      {u"app/p.Main", u"app", u"p/Main"},
+      // Class names as they always were: dotted, slashed, in a package of one part, mixed.
+      {u"com.example.App", u"", u"com/example/App"},
+      {u"com/example/App", u"", u"com/example/App"},
+      {u"app/Main", u"", u"app/Main"},
+      {u"com.example/Main", u"", u"com/example/Main"},
+      {u"Main", u"", u"Main"},
+      // No module name before the slash.
+      {u"/p.Main", u"", u"/p/Main"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.text));
+    Text module = u"stale";
+    Text className;
+    splitMainClass(c.text, module, className);
+    EXPECT_EQ(module, c.module);
+    EXPECT_EQ(className, c.className);
+  }
 }
 
 TEST_F(LauncherSettings, EmptyMainClassStopsTheReadAfterTheRuntimeChoice) {
@@ -262,7 +294,7 @@ TEST_F(LauncherSettings, StartupCacheIsOnForAutoAlone) {
   EXPECT_FALSE(appended.startupCache);
 }
 
-TEST_F(LauncherSettings, ProductInformationComesFromTheFileAlone) {
+TEST_F(LauncherSettings, ProductInformationHasNoAppendSection) {
   LaunchSettings launcher;
   ASSERT_TRUE(read(launcher, std::string(kMainClassLine) +
                                  "[product information]\nproduct name=My: Tool\n"
@@ -301,6 +333,40 @@ TEST_F(LauncherSettings, JrePathComesFromAnExistingPerUserFileOnNtOutsideService
     ASSERT_TRUE(
         read(launcher, main + "[Application]\nApplication Type=" + c.applicationType + "\n"));
     EXPECT_EQ(launcher.jrePath, c.jrePath);
+  }
+}
+
+TEST_F(LauncherSettings, VmParametersOfThePerUserFileAreKeptApart) {
+  const std::string main = std::string(kMainClassLine) + "Virtual Machine Parameters=-Xmx1g\n" +
+                           "[Product Information]\nProduct Name=My: Tool\nProduct Code={1}\n";
+  const TextView perUser = u"AppData\\My Tool\\{1}\\App.ini";
+  struct Case {
+    const char* what;
+    bool nt;
+    const char* applicationType;
+    const char* perUserContent;  // null: no per-user file
+    TextView parameters;
+  };
+  const Case cases[] = {
+      {"per-user value", true, "", "[Java Runtime Environment]\nVirtual Machine Parameters=-Xmx2g -ea\n",
+       u"-Xmx2g -ea"},
+      {"per-user file without the key", true, "", "[Java Runtime Environment]\nJRE Path=C:\\j\n", u""},
+      {"per-user append section is not read", true, "",
+       "[Java Runtime Environment+]\nVirtual Machine Parameters=-Xmx2g\n", u""},
+      {"no per-user file", true, "", nullptr, u""},
+      {"not NT", false, "", "[Java Runtime Environment]\nVirtual Machine Parameters=-Xmx2g\n", u""},
+      {"service mode", true, "service",
+       "[Java Runtime Environment]\nVirtual Machine Parameters=-Xmx2g\n", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seam::setWindowsNt(c.nt);
+    std::filesystem::remove_all(seam::nativePath(path(u"AppData")));
+    if (c.perUserContent) writeFile(perUser, c.perUserContent);
+    LaunchSettings launcher;
+    ASSERT_TRUE(
+        read(launcher, main + "[Application]\nApplication Type=" + c.applicationType + "\n"));
+    EXPECT_EQ(launcher.userVmParameters, c.parameters);
   }
 }
 

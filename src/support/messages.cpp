@@ -46,6 +46,12 @@ constexpr MessageEntry kMessages[] = {
     {kJniReasonNoMemory, u"not enough memory"},
     {kJniReasonExists, u"VM already created"},
     {kJniReasonInvalid, u"invalid arguments"},
+    {kJvmLibraryWrongArchitecture,
+     u"Cannot load Java VM library: %s is built for %s; only x64 and x86 libraries can be "
+     u"used.\n"},
+    {kMainModuleNeedsJava9,
+     u"The main class is in module %s, which needs Java 9 or later; the Java runtime found is "
+     u"older.\n"},
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The message table (ids 202 to 230). platform/error_line.h reports them.
+// The message table (ids 202 to 232). platform/error_line.h reports them.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,8 @@ enum MessageId : uint16_t {
   kJniReasonNoMemory = 228,
   kJniReasonExists = 229,
   kJniReasonInvalid = 230,
+  kJvmLibraryWrongArchitecture = 231,
+  kMainModuleNeedsJava9 = 232,
 };
 
 /// The text of `id`, or an empty text when the table has none.

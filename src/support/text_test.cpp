@@ -82,7 +82,13 @@ TEST(Messages, KeepTheirTextsWordForWord) {
             Text::npos);
   EXPECT_NE(loadMessage(207).find(u"Please  download and install a JRE (%s) from:"), Text::npos);
   EXPECT_EQ(loadMessage(201), u"");
-  EXPECT_EQ(loadMessage(231), u"");
+  EXPECT_EQ(formatMessage(231, {u"C:\\jre\\bin\\server\\jvm.dll", u"ARM64"}),
+            u"Cannot load Java VM library: C:\\jre\\bin\\server\\jvm.dll is built for ARM64; "
+            u"only x64 and x86 libraries can be used.\n");
+  EXPECT_EQ(loadMessage(232),
+            u"The main class is in module %s, which needs Java 9 or later; the Java runtime found "
+            u"is older.\n");
+  EXPECT_EQ(loadMessage(233), u"");
   EXPECT_EQ(formatMessage(203, {loadMessage(213), loadMessage(228)}),
             u"JNI exception: failed to create the Java VM\nReason: not enough memory.\n");
 }

@@ -11,7 +11,7 @@ import struct
 import time
 import zlib
 
-from harness import (Case, DialogCase, PackCase, ServiceCase, SingleInstanceCase, COMPANION, FAILURE, JVM, JVM_WITHOUT_CREATE, JVM_WITHOUT_DEFAULT_ARGS,
+from harness import (Case, DialogCase, PackCase, ServiceCase, SingleInstanceCase, COMPANION, FAILURE, JVM, JVM_ARM64, JVM_WITHOUT_CREATE, JVM_WITHOUT_DEFAULT_ARGS,
                      BASE_PATH, error_line, expect, not_found_line)
 
 RT_JVM = r"{dir}\rt\bin\server\jvm.dll"
@@ -454,6 +454,23 @@ for suffix, image in [("", X86_JVM), ("_x64_library", JVM)]:
 case(name="registry_32bit_view_without_pair_product", ini=NO_JRE_PATH, files=REG32, registry=REG32_KEYS,
      stdout=NOT_FOUND, status=FAILURE, expect_log=False)
 
+# A runtime built for another architecture (ARM64 here: the stand-in with its machine field
+# changed) is never loaded: the registry search passes over it like a Java home without a
+# library, and "JRE Path" naming it ends the launch with a line naming the file and its
+# architecture, whatever the registry holds.
+ARM64_HOMES = dict(NO_RT, **{"arm8/bin/server/jvm.dll": JVM_ARM64, "jre6/bin/server/jvm.dll": JVM})
+ARM64_KEYS = [(JAVASOFT_JRE + "1.8.0_301", r"{dir}\arm8", False),
+              (JAVASOFT_JRE + "1.6.0_22", r"{dir}\jre6", False)]
+case(name="registry_arm64_runtime_skipped", ini=NO_JRE_PATH, files=ARM64_HOMES, registry=ARM64_KEYS,
+     log_at="jre6/bin/server", main_called=True,
+     env_seen={"KORU_JVM_PATH": r"{dir}\jre6\bin\server\jvm.dll", "KORU_JVM_HOME": r"{dir}\jre6"})
+
+case(name="jre_path_arm64_runtime_named", ini={"Java Runtime Environment": {"JRE Path": r"{dir}\arm8"}},
+     files=ARM64_HOMES, registry=ARM64_KEYS,
+     stdout=error_line("Cannot load Java VM library: {dir}\\arm8\\bin\\server\\jvm.dll is built for ARM64; "
+                       "only x64 and x86 libraries can be used.\n"),
+     status=FAILURE, expect_log=False, check=not_loaded("jre6/bin/server"))
+
 # --- Loading the JVM library --------------------------------------------------------------------
 
 case(name="jvm_library_not_loadable", files={"rt/bin/server/jvm.dll": "this is no DLL\n"},
@@ -755,6 +772,55 @@ case(name="vm_parameters_memory_forms",
 case(name="vm_parameters_address_space_forms",
      ini={"Java Runtime Environment": {"Virtual Machine Parameters": "-Xmx1:0:512T -Xss1:0:3t"}},
      options=[CLASS_PATH, "-Xmx524288K", "-Xss3072K"], stack=3 * MIB, main_called=True)
+
+# --- Options that depend on the runtime's release; modular main classes -----------------------------
+# Each option is handed over only to a runtime that accepts it: --add-opens/--add-exports from
+# Java 9, --enable-native-access from Java 17. The release comes from the runtime's release file;
+# without one the library is asked which JNI versions it accepts (the stand-in: 1.1 alone unless
+# the script says more), and one that accepts nothing newer than 1.x counts as Java 8.
+
+RELEASE_SETTINGS = {"Add Opens": "java.base/java.lang  java.desktop/sun.awt", "Add Exports": "java.base/sun.nio.ch",
+                    "Enable Native Access": "ALL-UNNAMED", "Virtual Machine Parameters": "-Xmx64m"}
+OPENED_PACKAGES = ["--add-opens=java.base/java.lang=ALL-UNNAMED", "--add-opens=java.desktop/sun.awt=ALL-UNNAMED",
+                   "--add-exports=java.base/sun.nio.ch=ALL-UNNAMED"]
+NATIVE_ACCESS = ["--enable-native-access=ALL-UNNAMED"]
+
+
+def release_file(version):
+    return {"rt/release": 'JAVA_VERSION="%s"\r\n' % version}
+
+
+for name, files, script, expected in [
+        ("java_17", release_file("17.0.2"), "", OPENED_PACKAGES + NATIVE_ACCESS),
+        ("java_11", release_file("11.0.21"), "", OPENED_PACKAGES),
+        ("java_8", release_file("1.8.0_392"), "", []),
+        ("unknown_version_jni_21", {}, "newest_jni %d\n" % (21 << 16), OPENED_PACKAGES + NATIVE_ACCESS),
+        ("unknown_version_jni_1_8", {}, "", [])]:
+    case(name="release_options_" + name, script=script, files=files,
+         ini={"Java Runtime Environment": RELEASE_SETTINGS},
+         options=[CLASS_PATH] + expected + ["-Xmx64m"], main_called=True)
+
+# "Main Class" as module/package.Class: the module path (pieces as the class path's, wildcards
+# too) and the module named as the boot layer's root; the class itself is then looked up as any.
+MODULAR = {"Java Runtime Environment": {"Main Class": "app.main/app.Main", "Module Path": r"\mods\*.jar"}}
+case(name="modular_main_class", ini=MODULAR,
+     files=dict(release_file("17.0.2"), **{"mods/app.jar": b"", "mods/notes.txt": b"", "classes/app/Main.class": b""}),
+     options=[CLASS_PATH, r"--module-path={dir}\mods\app.jar", "-Djdk.module.main=app.main"],
+     classes=[("app/Main", True)], main_called=True)
+
+# A runtime older than Java 9 cannot run a main class in a module: a clear line, and the JVM is
+# not created (the stand-in records nothing).
+case(name="modular_main_class_on_java_8", ini=MODULAR, files=release_file("1.8.0_392"),
+     stdout=error_line("The main class is in module app.main, which needs Java 9 or later; "
+                       "the Java runtime found is older.\n"),
+     status=FAILURE, expect_log=False)
+
+# The per-user settings file's VM parameters come after the main file's, so the user's -Xmx wins.
+case(name="vm_parameters_from_per_user_file_come_last",
+     ini=dict(PRODUCT, **{"Java Runtime Environment": {"Virtual Machine Parameters": "-Xmx1g -Dfrom=main"}}),
+     files={PER_USER_INI: "[Java Runtime Environment]\nJRE Path={dir}\\rt\n"
+                          "Virtual Machine Parameters=-Xmx2g \"-Dfrom=a user\"\n"},
+     options=[CLASS_PATH, "-Xmx1g", "-Dfrom=main", "-Xmx2g", "-Dfrom=a user"], main_called=True)
 
 # --- The Java main thread's stack -------------------------------------------------------------------
 
@@ -1578,16 +1644,16 @@ pack_case(name="pack_ini_overrides_builtin", pack_args=PACK_ARGS,
           options=["-Djava.class.path={exe}", "-Dfrom=ini"], classes=[("com/example/App", True)],
           args_seen=["builtin-arg"], stdout="builtin-arg\n")
 
-# "Product Information" is read from the INI file alone: product name and code among the built-in
-# settings do not name the per-user folder, so its file (whose "JRE Path" names another runtime)
-# is not consulted and the private runtime runs.
-pack_case(name="pack_builtin_product_information_not_read", no_ini=True, pack_args=PACK_ARGS,
+# With no INI file beside it, the product name and code among the built-in settings name the
+# per-user folder: its file's "JRE Path" (another runtime) and VM parameters are the user's.
+pack_case(name="pack_builtin_product_information_names_the_per_user_file", no_ini=True, pack_args=PACK_ARGS,
           files=dict(PACK_RUNTIME, **{
               "pack-settings.ini": "[Product Information]\nProduct Name=My Tool\nProduct Code={1234}\n",
               "other/bin/server/jvm.dll": JVM,
-              "appdata/My Tool/{1234}/App.ini": "[Java Runtime Environment]\nJRE Path={dir}\\other\n"}),
-          log_at="bin/server", env_seen={"KORU_JVM_HOME": "{dir}"}, classes=[("com/example/App", True)],
-          main_called=True, check=not_loaded("other/bin/server"))
+              "appdata/My Tool/{1234}/App.ini": "[Java Runtime Environment]\nJRE Path={dir}\\other\n"
+                                                "Virtual Machine Parameters=-Xmx2g\n"}),
+          log_at="other/bin/server", env_seen={"KORU_JVM_HOME": r"{dir}\other"}, classes=[("com/example/App", True)],
+          options=["-Djava.class.path={exe}", "-Xmx2g"], main_called=True, check=not_loaded("bin/server"))
 
 # Windows reads the version strings and the icon koru-pack wrote (16 and 32 px bitmaps, a 256 px
 # PNG); the product version defaults to the file version.
@@ -1606,6 +1672,10 @@ pack_case(name="pack_version_and_icon", no_ini=True,
 pack_case(name="pack_without_version_or_icon", no_ini=True, pack_args=["--main", "com.example.App"],
           files=PACK_RUNTIME, script="main print ran\n", classes=[("com/example/App", True)], stdout="ran\n",
           probe=["no-version-resource", "icons 0"])
+
+# Without --main, the main class is the one the jar's manifest names.
+pack_case(name="pack_main_class_from_manifest", no_ini=True, pack_args=[], manifest_main="com.example.App",
+          files=PACK_RUNTIME, script="main print ran\n", classes=[("com/example/App", True)], stdout="ran\n")
 
 # --gui packs koruw.exe: the program runs the same way (its output here goes to the runner's file).
 pack_case(name="pack_gui_launcher", no_ini=True, pack_args=["--main", "com.example.App", "--gui"],

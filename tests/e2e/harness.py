@@ -32,6 +32,7 @@ import signal
 import subprocess
 import sys
 import time
+import zipfile
 from dataclasses import dataclass, field
 from typing import Callable, Optional
 
@@ -45,6 +46,7 @@ JVM = "jvm.dll"                                    # the stand-in JVM
 JVM_WITHOUT_CREATE = "jvm_without_create.dll"      # lacks JNI_CreateJavaVM
 JVM_WITHOUT_DEFAULT_ARGS = "jvm_without_default_args.dll"  # lacks JNI_GetDefaultJavaVMInitArgs
 STAND_INS = (JVM, JVM_WITHOUT_CREATE, JVM_WITHOUT_DEFAULT_ARGS)
+JVM_ARM64 = "jvm_arm64.dll"                        # the stand-in JVM, its PE machine set to ARM64
 COMPANION = "companion.exe"                        # a paired product (tests/e2e/win/companion.cpp)
 
 FAILURE = 0xFFFFFFFF
@@ -434,6 +436,13 @@ class Harness:
                     f.write(case.script)
             elif content == COMPANION:
                 shutil.copyfile(self.tool(content), path)
+            elif content == JVM_ARM64:
+                with open(self.tool(JVM), "rb") as f:
+                    image = bytearray(f.read())
+                machine_at = int.from_bytes(image[0x3C:0x40], "little") + 4
+                image[machine_at:machine_at + 2] = (0xAA64).to_bytes(2, "little")
+                with open(path, "wb") as f:
+                    f.write(image)
             else:
                 with open(path, "wb") as f:
                     f.write(content if isinstance(content, bytes) else fill(content).encode("utf-8"))
@@ -1116,6 +1125,7 @@ class PackCase(Case):
     pack_args: Optional[list] = None    # None: koru-pack does not run (the exe is case.launcher)
     sign: bool = False
     probe: Optional[list] = None
+    manifest_main: Optional[str] = None  # Main-Class written into app.jar's manifest before packing
 
 
 def pack_tool():
@@ -1132,9 +1142,22 @@ def run_native(command, folder):
                                                    result.stdout.decode(errors="replace")))
 
 
+def set_main_class(jar, main_class):
+    """Rewrites the jar with Main-Class in its manifest, which becomes its last entry."""
+    manifest = "META-INF/MANIFEST.MF"
+    with zipfile.ZipFile(jar) as source:
+        entries = [(info, source.read(info)) for info in source.infolist() if info.filename != manifest]
+    with zipfile.ZipFile(jar, "w", zipfile.ZIP_DEFLATED) as target:
+        for info, data in entries:
+            target.writestr(info, data)
+        target.writestr(manifest, "Manifest-Version: 1.0\r\nMain-Class: %s\r\n\r\n" % main_class)
+
+
 def lay_out_pack(harness, case, folder):
     """The pack case's own layout step: the test jar as app.jar, then koru-pack and signing."""
     shutil.copyfile(build_jar(harness.work_dir, harness.java_home), os.path.join(folder, "app.jar"))
+    if case.manifest_main:
+        set_main_class(os.path.join(folder, "app.jar"), case.manifest_main)
     if case.pack_args is not None:
         run_native([pack_tool(), "app.jar", "-o", case.exe] + case.pack_args, folder)
     if case.sign:

@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   for (bool use32BitView : {false, true}) {
-    JavaHomeCandidate selected;
-    if (searchRegistryRuntimes(launcher, launcher, use32BitView, selected)) {
-      const Text& javaHome = selected.javaHome;
+    CandidateList pass = registryCandidates(launcher, use32BitView);
+    if (const RuntimeCandidate* taken = chooseCandidate(launcher, pass)) {
+      const Text& javaHome = taken->javaHome;
       KORU_FUZZ_CHECK(!javaHome.empty() && javaHome.back() == u'\\');
       KORU_FUZZ_CHECK(javaHome.find(u'\0') == Text::npos);
     }

@@ -32,10 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KORU_FUZZ_CHECK(launcher.mainClassName.find(u'.') == Text::npos);
   }
   setUpSingleInstance(launcher);
-  if (assembleJvmOptions(launcher)) {
-    KORU_FUZZ_CHECK(!launcher.jvmOptions.empty());
-    KORU_FUZZ_CHECK(launcher.jvmOptions[0].view().rfind("-Djava.class.path=", 0) == 0);
-    KORU_FUZZ_CHECK(launcher.jvmOptions[0].size() > 18);
+  if (assembleJvmOptions(launcher, launcher, launcher, launcher)) {
+    // A main class in a module may run without a class path.
+    if (launcher.mainModule.empty()) {
+      KORU_FUZZ_CHECK(!launcher.jvmOptions.empty());
+      KORU_FUZZ_CHECK(launcher.jvmOptions[0].view().rfind("-Djava.class.path=", 0) == 0);
+      KORU_FUZZ_CHECK(launcher.jvmOptions[0].size() > 18);
+    }
     // No option is empty or blank: the JVM would refuse to start.
     for (const NarrowText& option : launcher.jvmOptions) {
       KORU_FUZZ_CHECK(option.view().find_first_not_of(' ') != std::string_view::npos);

@@ -28,12 +28,14 @@
 #include "jvm/jvm_exit_listener.h"
 #include "jvm/jvm_host.h"
 #include "jvm/jvm_options.h"
+#include "jvm/module_options.h"
 #include "jvm/redirect.h"
 #include "jvm/startup_cache.h"
 #include "launcher/java_launcher.h"
 #include "launcher/single_instance.h"
 #include "platform/native_seam.h"
 #include "platform/platform.h"
+#include "settings/launcher_settings.h"
 #include "support/text.h"
 
 extern char** environ;
@@ -659,24 +661,36 @@ class PrintingListener : public JvmExitListener {
 
 // --child CLASS [--out=PATH] [--err=PATH] [--ibm] [--listener] [--stack=BYTES]
 //         [--abort-on=EXCEPTION,ERRORFILE] [--call-exit] [--option=TEXT] [--vm-parameters=TEXT]
+//         [--jvm=LIBRARY] [--arg=TEXT] [--module-path] [--native-access=TEXT]
 //         [--exe=PATH] [--runtime=JAVA_HOME,VERSION] [--cache]
 // Runs the launcher's run step (load, then the Java main thread) and its teardown, printing
-// what happened on the way. --option adds one JVM option as it stands; --vm-parameters adds
-// the options a "Virtual Machine Parameters" setting of that text gives; --exe makes PATH the
-// executable and the whole class path; --runtime hosts another runtime; --cache turns the
-// start-up cache on and prints what it does ("cache: ..."). --call-exit instead creates the JVM on the calling thread and
-// calls callSystemExit.
+// what happened on the way. CLASS is read as "Main Class" is (module/package.Class names a
+// module). --option adds one JVM option as it stands; --vm-parameters adds the options a
+// "Virtual Machine Parameters" setting of that text gives. --module-path (the folder of the
+// modular fixture jar) and --native-access stand for "Module Path" and "Enable Native Access";
+// with them or a main module, the options the runtime's release accepts are added and the
+// release printed. --jvm loads another JVM library, --arg adds an argument for main.
+// --exe makes PATH the executable and the whole class path; --runtime hosts another runtime;
+// --cache turns the start-up cache on and prints what it does ("cache: ...").
+// --call-exit instead creates the JVM on the calling thread and calls callSystemExit.
 int runChild(int argc, char** argv) {
   uint32_t status = kExitFailure;
   {
     JavaLauncher launcher;
     PrintingListener listener;
-    launcher.mainClassName = fromUtf8(argv[2]);
+    splitMainClass(fromUtf8(argv[2]), launcher.mainModule, launcher.mainClassName);
     launcher.jvmLibraryPath = fromUtf8(kJvmLibrary);
     launcher.jvmOptions = baseOptions();
+    ModuleSettings module;
+    module.mainModule = launcher.mainModule;
     bool callExit = false;
     for (int i = 3; i < argc; ++i) {
       std::string option = argv[i];
+      if (option.rfind("--jvm=", 0) == 0) launcher.jvmLibraryPath = fromUtf8(option.substr(6));
+      if (option.rfind("--arg=", 0) == 0) launcher.arguments.push_back(fromUtf8(option.substr(6)));
+      // One folder, so the launcher's ';' after each entry needs no Linux separator.
+      if (option == "--module-path") module.modulePath = fromUtf8(KORU_HOTSPOT_MODULES ";");
+      if (option.rfind("--native-access=", 0) == 0) module.enableNativeAccess = fromUtf8(option.substr(16));
       if (option.rfind("--out=", 0) == 0) launcher.outputFile = fromUtf8(option.substr(6));
       if (option.rfind("--err=", 0) == 0) launcher.errorFile = fromUtf8(option.substr(6));
       if (option == "--ibm") launcher.vmProvider.ibm.accepted = true;
@@ -721,7 +735,13 @@ int runChild(int argc, char** argv) {
       if (loadJvmLibrary(launcher, launcher) && createJvm(launcher.jvmRun())) callSystemExit(launcher.jniEnv);
       std::printf("callSystemExit returned\n");
     } else if (loadJvmLibrary(launcher, launcher)) {
-      status = runJavaMainThread(launcher.jvmRun()) == 0 ? 0 : kExitFailure;
+      bool runs = runtimeRunsMainModule(launcher, launcher, launcher);
+      if (!module.empty()) {
+        int release = runtimeFeatureRelease(launcher, launcher);
+        std::printf("release %d\n", release);
+        appendModuleOptions(module, release, launcher.jvmOptions);
+      }
+      if (runs) status = runJavaMainThread(launcher.jvmRun()) == 0 ? 0 : kExitFailure;
       std::printf("stack %llu\nrun result %d\n", static_cast<unsigned long long>(launcher.threadStackSize),
                   static_cast<int>(status));
       std::fflush(stdout);
@@ -876,6 +896,78 @@ TEST(LauncherProcess, CallSystemExitEndsTheProcessWithFailure) {
   EXPECT_NE(run.output.find("exit hook -1\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("returned"), std::string::npos) << run.output;
   expectNoCheckWarning(run.output);
+}
+
+// --- Modular applications -----------------------------------------------------------------
+
+struct HotSpot {
+  const char* library;
+  int release;  // what the library's accepted JNI versions tell of it
+};
+
+// OpenJDK 17, and the newer HotSpot where the machine has one.
+std::vector<HotSpot> hotSpots() {
+  std::vector<HotSpot> found = {{kJvmLibrary, 10}};
+  if (KORU_HOTSPOT_NEWER_JVM[0] != '\0') found.push_back({KORU_HOTSPOT_NEWER_JVM, 24});
+  return found;
+}
+
+constexpr char kRestrictedWarning[] = "WARNING: A restricted method";
+
+TEST(ModularLauncherProcess, RunsTheMainClassFromItsModuleWithItsArguments) {
+  for (const HotSpot& hotSpot : hotSpots()) {
+    SCOPED_TRACE(hotSpot.library);
+    // Native access for the module keeps the newer runtime's restricted-call warning away; the
+    // older one, whose release the library tells only as 10, gets no such option at all.
+    ChildRun run = runChildLauncher({"koru.modular/koru.modular.Main", std::string("--jvm=") + hotSpot.library,
+                                     "--module-path", "--native-access=koru.modular", "--arg=first",
+                                     "--arg=with blanks", "--arg=", "--arg=\xC3\xBC\xE2\x82\xAC"});
+    ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    expectInOrder(run.output, {"release " + std::to_string(hotSpot.release) + "\n",
+                               "module koru.modular args [first][with blanks][][\xC3\xBC\xE2\x82\xAC]\n",
+                               "restricted call made", "run result 0", "teardown done"});
+    expectNoCheckWarning(run.output);
+  }
+}
+
+TEST(ModularLauncherProcess, MainModuleMissingFromTheModulePathEndsTheProcess) {
+  // Without the module path the module cannot be resolved. HotSpot fails while it builds the
+  // boot layer inside JNI_CreateJavaVM, says why, and ends the process with status 1 itself:
+  // the launcher gets no answer to report.
+  ChildRun run = runChildLauncher({"koru.modular/koru.modular.Main"});
+  ASSERT_TRUE(run.ended) << run.output;
+  EXPECT_EQ(run.status, 1);
+  expectInOrder(run.output, {"Error occurred during initialization of boot layer",
+                             "java.lang.module.FindException: Module koru.modular not found"});
+  EXPECT_EQ(run.output.find("run result"), std::string::npos) << run.output;
+}
+
+TEST(ModularLauncherProcess, NativeAccessSilencesTheRestrictedMethodWarning) {
+  if (KORU_HOTSPOT_NEWER_JVM[0] == '\0') GTEST_SKIP() << "no HotSpot that warns of restricted calls";
+  struct Case {
+    const char* mainClass;
+    const char* nativeAccess;  // null: none
+    bool warns;
+  };
+  const Case cases[] = {
+      {"koru/fixture/NativeCaller", nullptr, true},
+      {"koru/fixture/NativeCaller", "ALL-UNNAMED", false},
+      // Native access is granted to the module named, not to the module that calls.
+      {"koru.modular/koru.modular.Main", "ALL-UNNAMED", true},
+      {"koru.modular/koru.modular.Main", "koru.modular", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mainClass) + " " + (c.nativeAccess ? c.nativeAccess : "(none)"));
+    std::vector<std::string> arguments = {c.mainClass, std::string("--jvm=") + KORU_HOTSPOT_NEWER_JVM,
+                                          "--module-path"};
+    if (c.nativeAccess != nullptr) arguments.push_back(std::string("--native-access=") + c.nativeAccess);
+    ChildRun run = runChildLauncher(arguments);
+    ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    expectInOrder(run.output, {"restricted call made", "run result 0"});
+    EXPECT_EQ(run.output.find(kRestrictedWarning) != std::string::npos, c.warns) << run.output;
+  }
 }
 
 class LauncherProcessInFolder : public ::testing::Test {

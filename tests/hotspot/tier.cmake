@@ -34,7 +34,27 @@ add_custom_command(
   COMMENT "Appending the fixture jar to a binary"
   VERBATIM)
 
-add_custom_target(koru_hotspot_fixtures DEPENDS ${hotspot_out}/classes.stamp ${hotspot_out}/packed.exe)
+# A modular jar, as `jar` makes one from a compiled module, alone in a folder of the module path.
+file(GLOB_RECURSE hotspot_modular_java CONFIGURE_DEPENDS ${hotspot_source}/modular/*.java)
+add_custom_command(
+  OUTPUT ${hotspot_out}/modules/koru.modular.jar
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${hotspot_out}/modular-classes ${hotspot_out}/modules
+  COMMAND ${hotspot_javac} -d ${hotspot_out}/modular-classes ${hotspot_modular_java}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${hotspot_out}/modules
+  COMMAND ${hotspot_jar} --create --file ${hotspot_out}/modules/koru.modular.jar -C ${hotspot_out}/modular-classes .
+  DEPENDS ${hotspot_modular_java}
+  COMMENT "Building the modular fixture jar"
+  VERBATIM)
+
+# A second, newer HotSpot where the machine has one: the options of later releases are proved
+# against it too.
+set(hotspot_newer_jvm /usr/lib/jvm/temurin-25-jdk-amd64/lib/server/libjvm.so)
+if(NOT EXISTS ${hotspot_newer_jvm})
+  set(hotspot_newer_jvm "")
+endif()
+
+add_custom_target(koru_hotspot_fixtures DEPENDS ${hotspot_out}/classes.stamp ${hotspot_out}/packed.exe
+                                                ${hotspot_out}/modules/koru.modular.jar)
 
 add_executable(koru_hotspot_tests ${hotspot_source}/hotspot_test.cpp)
 target_link_libraries(koru_hotspot_tests PRIVATE koru_core GTest::gtest)
@@ -43,6 +63,8 @@ target_compile_definitions(koru_hotspot_tests PRIVATE
   KORU_HOTSPOT_JVM="${KORU_JAVA_HOME}/lib/server/libjvm.so"
   KORU_HOTSPOT_CLASSES="${hotspot_out}/classes"
   KORU_HOTSPOT_PACKED="${hotspot_out}/packed.exe"
+  KORU_HOTSPOT_MODULES="${hotspot_out}/modules"
+  KORU_HOTSPOT_NEWER_JVM="${hotspot_newer_jvm}"
   KORU_FAKE_JVM_CREATE_ONLY="$<TARGET_FILE:koru_fake_jvm_create_only>"
   KORU_FAKE_JVM_DEFAULTS_ONLY="$<TARGET_FILE:koru_fake_jvm_defaults_only>")
 

@@ -25,3 +25,27 @@ foreach(check ${pack_checks})
                          ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
   endif()
 endforeach()
+
+# koru-pack's shipping options (tests/pack/shipping_test.py): the application folder and the
+# installer natively (label "pack"), and the installer under Wine's msiexec (label "e2e").
+set(shipping_script ${CMAKE_CURRENT_LIST_DIR}/shipping_test.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${shipping_script})
+execute_process(COMMAND ${KORU_PYTHON3} ${shipping_script} --list OUTPUT_VARIABLE shipping_checks RESULT_VARIABLE listed)
+if(NOT listed EQUAL 0)
+  message(FATAL_ERROR "tests/pack/shipping_test.py --list failed")
+endif()
+string(REPLACE "\n" ";" shipping_checks "${shipping_checks}")
+foreach(check ${shipping_checks})
+  if(check)
+    add_test(NAME pack.${check}
+             COMMAND ${KORU_PYTHON3} ${shipping_script} --pack $<TARGET_FILE:koru_pack>
+                     --source-dir ${CMAKE_SOURCE_DIR} --java-home ${KORU_JAVA_HOME} --win64-dir ${KORU_WIN64_DIR}
+                     --work-dir ${CMAKE_BINARY_DIR}/pack-tests/${check} ${check})
+    set(label pack)
+    if(check MATCHES "wine")
+      set(label e2e)
+    endif()
+    set_tests_properties(pack.${check} PROPERTIES LABELS ${label} TIMEOUT 600
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+  endif()
+endforeach()

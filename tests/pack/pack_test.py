@@ -160,9 +160,9 @@ class Check:
             self.expect("the 256 px icon is the PNG itself", f.read(), self.resource(exe, 3, 4))
 
         settings = self.resource(exe, 10, 1).decode("utf-16-le")
-        self.expect("built-in settings", "[Java Runtime Environment]\r\nMain Class=%s\r\nMain Class=Old\r\n"
-                    "Virtual Machine Parameters=-Xmx64m\r\n[Application]\r\nEmbedded Jar=Yes\r\n"
-                    "Cmd=from-built-in\r\n" % MAIN_CLASS, settings)
+        self.expect("built-in settings", "[Java Runtime Environment]\r\nMain Class=%s\r\nStartup Cache=auto\r\n"
+                    "Main Class=Old\r\nVirtual Machine Parameters=-Xmx64m\r\n[Application]\r\nEmbedded Jar=Yes\r\n"
+                    "Cmd=from-built-in\r\n[Product Information]\r\nProduct Name=Pack Test\r\n" % MAIN_CLASS, settings)
         version = self.resource(exe, 16, 1)
         for text in ("1.2.3.4", "Pack Test", "Koru Tests", "A packaged test", "(c) 2026 Koru", "App.exe", "040904B0"):
             self.expect_in("version resource", text.encode("utf-16-le"), version)
@@ -268,8 +268,12 @@ class Check:
              "--product-version 1.2.3.65536 is not four numbers of 0 to 65535 (such as 1.2.3.4)"),
             ([jar, "-o", "out/A.exe", "--file-version", "v1.2.3.4"], 2,
              "--file-version v1.2.3.4 is not four numbers of 0 to 65535 (such as 1.2.3.4)"),
-            ([jar, "-o", "missing/A.exe"], 1, "cannot write missing/A.exe: No such file or directory"),
-            ([jar, "-o", "out/Folder.exe"], 1, "cannot write out/Folder.exe: it is a folder"),
+            ([jar, "-o", "missing/A.exe", "--main", MAIN_CLASS], 1,
+             "cannot write missing/A.exe: No such file or directory"),
+            ([jar, "-o", "out/Folder.exe", "--main", MAIN_CLASS], 1, "cannot write out/Folder.exe: it is a folder"),
+            # The jar's manifest names no main class, and nothing else does.
+            ([jar, "-o", "out/A.exe"], 1, "no main class given: the jar's manifest has no Main-Class, and neither "
+             "--main nor \"Main Class\" in --settings names one"),
             # A failed run leaves an existing output as it was.
             ([jar, "-o", "Existing.exe", "--icon", "picture.png"], 1, "picture.png is not an icon file (.ico)"),
         ]
@@ -282,6 +286,152 @@ class Check:
             self.expect(what + ": standard output", b"", result.stdout)
             self.expect(what + ": files afterwards", before, snapshot(self.work))
 
+    def built_in_settings(self, exe):
+        return self.resource(exe, 10, 1).decode("utf-16-le")
+
+    def manifest_jar(self, name, manifest=None, *jar_options):
+        """A jar of the test's classes made by `jar` with the manifest text given (None: none)."""
+        self.jar()  # compiles the classes
+        jar = self.path(name)
+        command = [os.path.join(self.java_home, "bin", "jar"), "--create", "--file", jar]
+        if manifest is None:
+            command.append("--no-manifest")
+        else:
+            with open(self.path(name + ".mf"), "w") as f:
+                f.write(manifest)
+            command += ["--manifest", self.path(name + ".mf")]
+        self.tool(command + list(jar_options) + ["-C", self.path("classes"), "."])
+        return jar
+
+    def expect_manifest_pack(self, what, jar, arguments, printed, settings, runs=True):
+        exe = self.path(what.replace(" ", "_") + ".exe")
+        result = self.koru_pack(jar, "-o", exe, *arguments)
+        self.expect(what + ": status and errors", (0, ""), (result.returncode, result.stderr.decode(errors="replace")))
+        self.expect(what + ": lines printed", printed, result.stdout.decode(errors="replace"))
+        if result.returncode == 0:
+            self.expect(what + ": built-in settings", settings, self.built_in_settings(exe))
+            if runs:
+                self.java_runs(exe)
+
+    def check_jar_manifest(self):
+        """Jars made by `jar`: Main-Class and the module attributes are taken over from a deflated
+        or stored manifest whose long values `jar` wrapped onto continuation lines; --main wins,
+        --no-startup-cache leaves the cache off, a jar without a manifest needs --main."""
+        opens = " ".join("java.base/java.%s" % p for p in ("lang", "util", "io", "net", "nio", "text", "time"))
+        manifest = ("Main-Class: %s\nAdd-Opens: %s\nAdd-Exports: java.base/sun.nio.ch\n"
+                    "Enable-Native-Access: ALL-UNNAMED\n" % (MAIN_CLASS, opens))
+        deflated = self.manifest_jar("deflated.jar", manifest)
+        stored = self.manifest_jar("stored.jar", manifest, "--no-compress")
+        with zipfile.ZipFile(deflated) as z:
+            text = z.read("META-INF/MANIFEST.MF").decode()
+            self.expect("jar wrapped the long Add-Opens onto continuation lines", True, "\r\n " in text)
+            self.expect("the manifest is deflated", zipfile.ZIP_DEFLATED, z.getinfo("META-INF/MANIFEST.MF").compress_type)
+        with zipfile.ZipFile(stored) as z:
+            self.expect("the manifest is stored", zipfile.ZIP_STORED, z.getinfo("META-INF/MANIFEST.MF").compress_type)
+        head = "[Application]\r\nEmbedded Jar=Yes\r\n[Java Runtime Environment]\r\n"
+        taken = ("Add Opens=%s\r\nAdd Exports=java.base/sun.nio.ch\r\nEnable Native Access=ALL-UNNAMED\r\n" % opens)
+        lines = ("Add Opens=%s (from the jar's manifest, Add-Opens)\n"
+                 "Add Exports=java.base/sun.nio.ch (from the jar's manifest, Add-Exports)\n"
+                 "Enable Native Access=ALL-UNNAMED (from the jar's manifest, Enable-Native-Access)\n" % opens)
+        main_line = "Main Class=%s (from the jar's manifest, Main-Class)\n" % MAIN_CLASS
+        for what, jar in (("deflated", deflated), ("stored", stored)):
+            self.expect_manifest_pack(what, jar, [], main_line + lines,
+                                      head + "Main Class=%s\r\nStartup Cache=auto\r\n" % MAIN_CLASS + taken)
+        self.expect_manifest_pack("main option wins", deflated, ["--main", MAIN_CLASS, "--no-startup-cache"], lines,
+                                  head + "Main Class=%s\r\n" % MAIN_CLASS + taken)
+        plain = self.manifest_jar("plain.jar", None)
+        with zipfile.ZipFile(plain) as z:
+            self.expect("a jar without a manifest", False, "META-INF/MANIFEST.MF" in z.namelist())
+        self.expect_manifest_pack("no manifest", plain, ["--main", MAIN_CLASS], "",
+                                  head + "Main Class=%s\r\nStartup Cache=auto\r\n" % MAIN_CLASS)
+
+    def zipfile_jar(self, name, zip64=None):
+        """The test's classes and a manifest written by Python's zipfile, the manifest last. With
+        zip64 "extra fields", every size and offset is in a zip64 extra field; with "end record",
+        the archive also ends with zip64 end records."""
+        self.jar()
+        jar = self.path(name)
+        limit = zipfile.ZIP64_LIMIT
+        if zip64:
+            zipfile.ZIP64_LIMIT = 0  # zip64 records and extra fields for every size and offset
+        try:
+            with zipfile.ZipFile(jar, "w", zipfile.ZIP_DEFLATED) as z:
+                for root, _, files in os.walk(self.path("classes")):
+                    for file in files:
+                        z.write(os.path.join(root, file), os.path.relpath(os.path.join(root, file), self.path("classes")))
+                z.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMain-Class: %s\r\n\r\n" % MAIN_CLASS)
+        finally:
+            zipfile.ZIP64_LIMIT = limit
+        if zip64 == "extra fields":
+            # The 32-bit end record holds the true values: without the zip64 end record and its
+            # locator before it, the archive is read through the extra fields alone.
+            with open(jar, "rb") as f:
+                data = f.read()
+            with open(jar, "wb") as f:
+                f.write(data[:data.rindex(b"PK\x06\x06")] + data[data.rindex(b"PK\x05\x06"):])
+        return jar
+
+    def check_jar_manifest_zipfile(self):
+        """Jars written by Python's zipfile: the manifest not the first entry; zip64 extra fields
+        for every size and offset. A zip64 end record is refused: its locator counts from the
+        archive's start, so a Java runtime cannot find it after an executable (HotSpot shows it)."""
+        head = "[Application]\r\nEmbedded Jar=Yes\r\n[Java Runtime Environment]\r\n"
+        expected = head + "Main Class=%s\r\nStartup Cache=auto\r\n" % MAIN_CLASS
+        line = "Main Class=%s (from the jar's manifest, Main-Class)\n" % MAIN_CLASS
+        last = self.zipfile_jar("last.jar")
+        with zipfile.ZipFile(last) as z:
+            self.expect("the manifest is the last entry", "META-INF/MANIFEST.MF", z.namelist()[-1])
+        self.expect_manifest_pack("manifest last", last, [], line, expected)
+        extras = self.zipfile_jar("extras.jar", zip64="extra fields")
+        with open(extras, "rb") as f:
+            data = f.read()
+        self.expect("zip64 extra fields but no zip64 end record", (True, False),
+                    (data.count(b"\xff\xff\xff\xff") >= 3, b"PK\x06\x06" in data))
+        self.expect_manifest_pack("zip64 extra fields", extras, [], line, expected)
+
+        ended = self.zipfile_jar("zip64.jar", zip64="end record")
+        shutil.copy(ended, self.path("zip64-after-bytes.jar"))
+        with open(self.path("zip64-after-bytes.jar"), "r+b") as f:
+            data = f.read()
+            f.seek(0)
+            f.write(b"\0" * 64 + data)
+        java = self.run([os.path.join(self.java_home, "bin", "java"), "-cp", "zip64-after-bytes.jar", MAIN_CLASS])
+        self.expect("HotSpot cannot read a zip64 archive after other bytes", 1, java.returncode)
+        result = self.koru_pack("zip64.jar", "-o", "Zip64.exe")
+        self.expect("zip64 end record: status and files", (1, False),
+                    (result.returncode, os.path.exists(self.path("Zip64.exe"))))
+        self.expect("zip64 end record: message", "koru-pack: zip64.jar is a zip64 archive (it has a zip64 end record), "
+                    "which a Java runtime cannot read at the end of an executable; make it without zip64 (fewer "
+                    "than 65535 entries, each below 4 GiB)\n", result.stderr.decode(errors="replace"))
+
+    def check_jar_manifest_bad_inputs(self):
+        """A damaged deflate stream and a manifest over 16 MiB: one line, status 1, no file."""
+        self.jar()
+        damaged = self.path("damaged.jar")
+        with zipfile.ZipFile(damaged, "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("META-INF/MANIFEST.MF", "Main-Class: %s\n" % MAIN_CLASS + "X-Padding: " + "p" * 2000 + "\n")
+        with open(damaged, "r+b") as f:
+            data = bytearray(f.read())
+            header = data.index(b"META-INF/MANIFEST.MF") + len("META-INF/MANIFEST.MF")
+            data[header:header + 8] = b"\xff" * 8  # a reserved block type at once
+            f.seek(0)
+            f.write(data)
+        huge = self.path("huge.jar")
+        with zipfile.ZipFile(huge, "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("META-INF/MANIFEST.MF", "Main-Class: %s\n" % MAIN_CLASS + "X: " + "x" * (16 << 20) + "\n")
+        size = 16 * 1024 * 1024
+        cases = [
+            ("damaged.jar", "damaged.jar has a manifest that is damaged (its compressed data does not inflate to its size)"),
+            ("huge.jar", "huge.jar has a manifest that is larger than %d bytes (%d)" % (size, size + len(MAIN_CLASS) + 17)),
+        ]
+        before = snapshot(self.work)
+        for jar, message in cases:
+            result = self.koru_pack(jar, "-o", "App.exe")
+            self.expect(jar + ": status", 1, result.returncode)
+            self.expect(jar + ": standard error", "koru-pack: %s\n" % message, result.stderr.decode(errors="replace"))
+            self.expect(jar + ": standard output", b"", result.stdout)
+            self.expect(jar + ": files afterwards", before, snapshot(self.work))
+
     def check_help_and_version(self):
         """--help names every option; --version prints the tool's own version."""
         result = self.koru_pack("--help")
@@ -289,7 +439,7 @@ class Check:
         text = result.stdout.decode()
         for option in ("-o FILE", "--main", "--settings", "--icon", "--file-version", "--product-version",
                        "--product-name", "--company", "--description", "--copyright", "--gui", "--require-admin",
-                       "--help", "--version"):
+                       "--no-startup-cache", "--help", "--version"):
             self.expect_in("--help", option, text)
         result = self.koru_pack("--version")
         self.expect("--version", (0, b""), (result.returncode, result.stderr))

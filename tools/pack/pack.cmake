@@ -8,9 +8,17 @@ set(KORU_WIN64_DIR "${CMAKE_SOURCE_DIR}/build/win64" CACHE PATH
     "Win64 build folder that holds koru.exe and the end-to-end helpers")
 set(pack_dir ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB_RECURSE pack_sources CONFIGURE_DEPENDS ${pack_dir}/*.cpp)
+if(WIN32)
+  list(FILTER pack_sources EXCLUDE REGEX "_posix\\.cpp$")
+else()
+  list(FILTER pack_sources EXCLUDE REGEX "_win\\.cpp$")
+endif()
 set(pack_tests ${pack_sources})
 list(FILTER pack_tests INCLUDE REGEX "_test\\.cpp$")
 list(FILTER pack_sources EXCLUDE REGEX "(_test|pack_main|embedded_launchers)\\.cpp$")
+# zlib inflates the jar's manifest; linked statically, so koru-pack.exe needs only system DLLs.
+find_library(KORU_ZLIB NAMES libz.a z REQUIRED)
+find_path(KORU_ZLIB_INCLUDE zlib.h REQUIRED)
 
 if(WIN32 OR KORU_PACK_ONLY)
   add_library(koru_pack_core STATIC ${pack_sources} ${CMAKE_SOURCE_DIR}/src/support/text.cpp
@@ -25,6 +33,8 @@ else()
   target_link_libraries(koru_pack_tests PRIVATE koru_pack_core GTest::gtest GTest::gtest_main)
   gtest_discover_tests(koru_pack_tests PROPERTIES LABELS unit ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
 endif()
+target_include_directories(koru_pack_core SYSTEM PUBLIC ${KORU_ZLIB_INCLUDE})
+target_link_libraries(koru_pack_core PUBLIC ${KORU_ZLIB})
 
 # The launchers to embed.
 if(WIN32)

@@ -104,11 +104,11 @@ void recordOk(HWND dialog) {
 
 HWND waitForDialog(const wchar_t* caption) {
   HWND dialog = nullptr;
-  waitUntil([&] {
+  bool shown = waitUntil([&] {
     dialog = FindWindowW(L"#32770", caption);
     return dialog && IsWindowVisible(dialog);
   });
-  return dialog && IsWindowVisible(dialog) ? dialog : nullptr;
+  return shown ? dialog : nullptr;
 }
 
 struct BrowserSearch {

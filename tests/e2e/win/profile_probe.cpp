@@ -62,7 +62,8 @@ int wmain(int argc, wchar_t** argv) {
   for (const koru::ProfileCase& c : koru::profileCases()) {
     Text path = folder + u"\\" + koru::ToText(std::to_wstring(++number).c_str()) + u".ini";
     std::vector<uint8_t> bytes = koru::profileCaseBytes(c, [](TextView text) {
-      return koru::e2e::toCodePage(CP_ACP, {reinterpret_cast<const wchar_t*>(text.data()), text.size()});
+      auto wide = reinterpret_cast<const wchar_t*>(text.data());
+      return koru::e2e::toCodePage(CP_ACP, std::wstring_view(wide, text.size()));
     });
     if (!koru::e2e::writeFile(koru::W(path),
                               {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {

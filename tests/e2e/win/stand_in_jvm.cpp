@@ -28,6 +28,8 @@
 // The script holds one "key value" per line:
 //   create_result N        answer of JNI_CreateJavaVM (default 0)
 //   default_stack N        javaStackSize of JNI_GetDefaultJavaVMInitArgs (default 1048576)
+//   newest_jni N           the newest JNI version JNI_GetDefaultJavaVMInitArgs accepts besides
+//                          1.1 (decimal, e.g. 1441792 for 21); 0 (default): only 1.1
 //   main_method M          present (default), missing, or missing_throws (NoSuchMethodError)
 //   detach_result N        answer of DetachCurrentThread (default 0)
 //   string_class missing   FindClass("java/lang/String") fails, so that no String can be made
@@ -123,6 +125,7 @@ std::wstring ownFolder() {
 struct Script {
   jint createResult = 0;
   jint defaultStack = 1048576;
+  jint newestJni = 0;
   std::string mainMethod = "present";
   jint detachResult = 0;
   bool stringClassMissing = false;
@@ -191,6 +194,7 @@ void startUp() {
     std::string value = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     if (key == "create_result") script.createResult = std::atoi(value.c_str());
     else if (key == "default_stack") script.defaultStack = std::atoi(value.c_str());
+    else if (key == "newest_jni") script.newestJni = std::atoi(value.c_str());
     else if (key == "main_method") script.mainMethod = value;
     else if (key == "detach_result") script.detachResult = std::atoi(value.c_str());
     else if (key == "string_class") script.stringClassMissing = value == "missing";
@@ -1201,7 +1205,9 @@ namespace {
   startUp();
   auto* initArgs = static_cast<koru::JDK1_1InitArgs*>(arguments);
   logRecord({"default-args", std::to_string(initArgs->version)});
-  if (initArgs->version != JNI_VERSION_1_1) return JNI_EVERSION;
+  if (initArgs->version != JNI_VERSION_1_1) {
+    return initArgs->version <= script.newestJni ? JNI_OK : JNI_EVERSION;
+  }
   initArgs->javaStackSize = script.defaultStack;
   return JNI_OK;
 }

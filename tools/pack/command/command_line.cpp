@@ -26,6 +26,10 @@ const std::map<std::string, std::string PackOptions::*>& valuedOptions() {
       {"--company", &PackOptions::company},
       {"--description", &PackOptions::description},
       {"--copyright", &PackOptions::copyright},
+      {"--runtime", &PackOptions::runtime},
+      {"--msi", &PackOptions::msi},
+      {"--upgrade-code", &PackOptions::upgradeCode},
+      {"--install-ini", &PackOptions::installIni},
   };
   return options;
 }
@@ -34,6 +38,9 @@ const std::map<std::string, bool PackOptions::*>& flagOptions() {
   static const std::map<std::string, bool PackOptions::*> flags = {
       {"--gui", &PackOptions::gui},
       {"--require-admin", &PackOptions::requireAdmin},
+      {"--no-startup-cache", &PackOptions::noStartupCache},
+      {"--per-machine", &PackOptions::perMachine},
+      {"--desktop-shortcut", &PackOptions::desktopShortcut},
   };
   return flags;
 }

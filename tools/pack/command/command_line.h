@@ -9,7 +9,9 @@ namespace koru::pack {
 struct PackOptions {
   std::string jar, output, mainClass, settings, icon;
   std::string fileVersion, productVersion, productName, company, description, copyright;
-  bool gui = false, requireAdmin = false;
+  bool gui = false, requireAdmin = false, noStartupCache = false;
+  std::string runtime, msi, upgradeCode, installIni;
+  bool perMachine = false, desktopShortcut = false;
 };
 
 enum class CommandKind { pack, help, version };

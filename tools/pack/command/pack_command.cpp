@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "install/shipping.h"
+
 namespace koru::pack {
 
 namespace {
@@ -12,20 +14,35 @@ const char kUsage[] =
     "version details, and the application's jar appended unchanged.\n"
     "\n"
     "  -o FILE                  the executable to write (required)\n"
-    "  --main CLASS             the main class, as \"Main Class\" (over one in --settings)\n"
+    "  --main CLASS             the main class, as \"Main Class\" (over one in --settings and the\n"
+    "                           jar manifest's Main-Class)\n"
     "  --settings FILE          an INI file whose text becomes the built-in settings\n"
     "  --icon FILE              an .ico file: the executable's icon, in all its sizes\n"
     "  --file-version A.B.C.D   file version (four numbers of 0 to 65535)\n"
     "  --product-version A.B.C.D  product version (defaults to the file version)\n"
-    "  --product-name TEXT      product name\n"
+    "  --product-name TEXT      product name (also \"Product Name\" of the built-in settings)\n"
     "  --company TEXT           company name\n"
     "  --description TEXT       file description\n"
     "  --copyright TEXT         legal copyright\n"
     "  --gui                    use the GUI launcher (no console window)\n"
     "  --require-admin          ask for elevation (requireAdministrator in the manifest)\n"
+    "  --no-startup-cache       leave \"Startup Cache\" off (packed executables keep one by default)\n"
+    "\n"
+    "Shipping (the application folder and its installer):\n"
+    "  --runtime DIR            copy DIR, a Windows x64 Java runtime, to jre64 beside the executable\n"
+    "  --msi FILE               make a Windows Installer package of the executable (and runtime);\n"
+    "                           needs --company and --product-version, and wixl and msibuild (msitools)\n"
+    "  --per-machine            install for all users under Program Files (default: for the user,\n"
+    "                           under %LOCALAPPDATA%\\Programs, without elevation)\n"
+    "  --desktop-shortcut       a desktop shortcut besides the Start-menu one\n"
+    "  --upgrade-code GUID      the product's upgrade code (default: derived from the product name)\n"
+    "  --install-ini FILE       install FILE beside the executable as its INI file\n"
+    "\n"
     "  --help                   show this help\n"
     "  --version                show koru-pack's version\n"
     "\n"
+    "The jar manifest's Main-Class, Add-Opens, Add-Exports and Enable-Native-Access become built-in\n"
+    "settings unless the options or --settings give them; one line is printed for each taken over.\n"
     "An INI file beside the executable overrides the built-in settings, key by key.\n";
 
 }  // namespace
@@ -46,11 +63,23 @@ int runPack(const std::vector<std::string>& args, const Launchers& launchers, st
     out << "koru-pack " << kPackVersion << "\n";
     return 0;
   }
+  ShippingOptions shipping{options.runtime, options.msi, options.upgradeCode, options.installIni, options.perMachine,
+                           options.desktopShortcut};
+  ShippedProduct product{options.output, options.productName, options.company,
+                         options.productVersion.empty() ? options.fileVersion : options.productVersion, options.icon,
+                         {options.jar, options.settings, options.icon}};
+  if (shipping.any() && !checkShipping(shipping, product, error)) {
+    err << "koru-pack: " << error << "\n";
+    return 2;
+  }
   Bytes package;
-  if (!buildPackage(options, launchers, package, error) || !writeFileWhole(options.output, package, error)) {
+  std::vector<std::string> notes;
+  if (!buildPackage(options, launchers, package, notes, error) ||
+      !(shipping.any() ? ship(shipping, product, package, error) : writeFileWhole(options.output, package, error))) {
     err << "koru-pack: " << error << "\n";
     return 1;
   }
+  for (const std::string& note : notes) out << note << "\n";
   return 0;
 }
 

@@ -9,6 +9,8 @@
 
 #include "pe/pe_image.h"
 #include "settings/builtin_settings_resource.h"
+#include "support/text.h"
+#include "jar/test_zip.h"
 #include "pe/test_image.h"
 
 namespace koru::pack {
@@ -171,7 +173,7 @@ TEST_F(PackFixture, WritesTheChosenLauncherWithItsResourcesAndTheJarLast) {
   EXPECT_EQ(settings->language, kBuiltInSettingsResourceLanguage);
   std::u16string text;
   for (size_t i = 0; i + 1 < settings->data.size(); i += 2) text.push_back(read16(settings->data, i));
-  EXPECT_EQ(text, u"[Java Runtime Environment]\r\nMain Class=com.example.App\r\nJRE Path=rt\r\n"
+  EXPECT_EQ(text, u"[Java Runtime Environment]\r\nMain Class=com.example.App\r\nStartup Cache=auto\r\nJRE Path=rt\r\n"
                   u"[Application]\r\nEmbedded Jar=Yes\r\n");
   const Resource* manifest = r.find(kManifestType, 1);
   ASSERT_NE(manifest, nullptr);
@@ -184,6 +186,12 @@ TEST_F(PackFixture, BadInputGivesOneLineAndNoFile) {
   std::string notZip = folder.write("notzip.jar", bytesOf("plain text, longer than a zip end record"));
   std::string notIcon = folder.write("bad.ico", bytesOf("just text"));
   std::string latin1 = folder.write("latin1.ini", Bytes{'a', '=', 0xE4, '\n'});
+  Bytes damaged = test::zipArchive({{"META-INF/MANIFEST.MF", std::string(200, 'm')}}, "", test::ZipMethod::deflated);
+  std::fill(damaged.begin() + 50, damaged.begin() + 54, 0xFF);  // the deflate data after the local header
+  std::string damagedManifest = folder.write("damaged.jar", damaged);
+  std::string hugeManifest = folder.write(
+      "huge.jar", test::zipArchive({{"META-INF/MANIFEST.MF", std::string((16u << 20) + 1, 'm')}}, "",
+                                   test::ZipMethod::deflated));
   fs::create_directory(folder / "dir.jar");
   struct Case { std::vector<std::string> args; int status; std::string message; };
   const Case cases[] = {
@@ -198,14 +206,88 @@ TEST_F(PackFixture, BadInputGivesOneLineAndNoFile) {
        "cannot read settings file " + folder / "none.ini" + ": No such file or directory"},
       {{jarPath, "-o", folder / "App.exe", "--file-version", "1.2"}, 2,
        "--file-version 1.2 is not four numbers of 0 to 65535 (such as 1.2.3.4)"},
-      {{jarPath, "-o", folder / "no/App.exe"}, 1, "cannot write " + folder / "no/App.exe" + ": No such file or directory"},
+      {{jarPath, "-o", folder / "no/App.exe", "--main", "a.B"}, 1,
+       "cannot write " + folder / "no/App.exe" + ": No such file or directory"},
+      {{jarPath, "-o", folder / "App.exe"}, 1,
+       "no main class given: the jar's manifest has no Main-Class, and neither --main nor \"Main Class\" in "
+       "--settings names one"},
+      {{damagedManifest, "-o", folder / "App.exe", "--main", "a.B"}, 1,
+       damagedManifest + " has a manifest that is damaged (its compressed data does not inflate to its size)"},
+      {{hugeManifest, "-o", folder / "App.exe", "--main", "a.B"}, 1,
+       hugeManifest + " has a manifest that is larger than 16777216 bytes (16777217)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     std::string err;
     EXPECT_EQ(pack(c.args, err), c.status);
     EXPECT_EQ(err, "koru-pack: " + c.message + "\n");
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"app.jar", "bad.ico", "dir.jar", "latin1.ini", "notzip.jar"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"app.jar", "bad.ico", "damaged.jar", "dir.jar", "huge.jar",
+                                                         "latin1.ini", "notzip.jar"}));
+  }
+}
+
+std::u16string builtInText(const std::string& exe, size_t jarSize) {
+  Bytes out = readAll(exe);
+  PeImage image;
+  std::string error;
+  if (out.size() < jarSize || !image.read(Bytes(out.begin(), out.end() - static_cast<std::ptrdiff_t>(jarSize)), error)) {
+    return u"(no image: " + fromUtf8(error) + u")";
+  }
+  const Resource* settings = image.resources().find(kBuiltInSettingsResourceType, kBuiltInSettingsResourceId);
+  std::u16string text;
+  for (size_t i = 0; settings != nullptr && i + 1 < settings->data.size(); i += 2) text.push_back(read16(settings->data, i));
+  return text;
+}
+
+TEST_F(PackFixture, TakesOverWhatTheJarManifestSaysUnlessTheOptionsOrSettingsSayIt) {
+  const std::string full =
+      "Manifest-Version: 1.0\r\nMain-Class: com.example.Main\r\nadd-opens: java.base/java.lang java.base/java.util\r\n"
+      "Add-Exports: java.base/sun.nio.ch\r\nEnable-Native-Access: ALL-UNNAMED\r\n\r\nName: a/B.class\r\n"
+      "Add-Opens: not/main\r\n";
+  const std::string runtime = "[Application]\r\nEmbedded Jar=Yes\r\n[Java Runtime Environment]\r\n";
+  std::string settings = folder.write("app.ini", bytesOf("[Java Runtime Environment]\nMain Class=from.Settings\n"
+                                                        "Add Opens=m/p\nStartup Cache=off\n"));
+  struct Case {
+    const char* what;
+    std::string manifest;
+    test::ZipMethod method;
+    std::vector<std::string> options;
+    std::string settingsText, printed;
+  };
+  const Case cases[] = {
+      {"every attribute", full, test::ZipMethod::deflated, {},
+       runtime + "Main Class=com.example.Main\r\nStartup Cache=auto\r\nAdd Opens=java.base/java.lang java.base/java.util\r\n"
+                 "Add Exports=java.base/sun.nio.ch\r\nEnable Native Access=ALL-UNNAMED\r\n",
+       "Main Class=com.example.Main (from the jar's manifest, Main-Class)\n"
+       "Add Opens=java.base/java.lang java.base/java.util (from the jar's manifest, Add-Opens)\n"
+       "Add Exports=java.base/sun.nio.ch (from the jar's manifest, Add-Exports)\n"
+       "Enable Native Access=ALL-UNNAMED (from the jar's manifest, Enable-Native-Access)\n"},
+      {"continuation lines, LF ends, stored", "Main-Class: com.exam\n ple.Long\nAdd-Opens: a/b \n c/d\n",
+       test::ZipMethod::stored, {},
+       runtime + "Main Class=com.example.Long\r\nStartup Cache=auto\r\nAdd Opens=a/b c/d\r\n",
+       "Main Class=com.example.Long (from the jar's manifest, Main-Class)\nAdd Opens=a/b c/d (from the jar's manifest, Add-Opens)\n"},
+      {"CR ends; --main wins", "Main-Class: x.Y\rEnable-Native-Access: ALL-UNNAMED\r", test::ZipMethod::deflated,
+       {"--main", "a.B"}, runtime + "Main Class=a.B\r\nStartup Cache=auto\r\nEnable Native Access=ALL-UNNAMED\r\n",
+       "Enable Native Access=ALL-UNNAMED (from the jar's manifest, Enable-Native-Access)\n"},
+      {"the settings file wins", full, test::ZipMethod::deflated, {"--settings", settings},
+       "[Java Runtime Environment]\r\nAdd Exports=java.base/sun.nio.ch\r\nEnable Native Access=ALL-UNNAMED\r\n"
+       "Main Class=from.Settings\r\nAdd Opens=m/p\r\nStartup Cache=off\r\n[Application]\r\nEmbedded Jar=Yes\r\n",
+       "Add Exports=java.base/sun.nio.ch (from the jar's manifest, Add-Exports)\n"
+       "Enable Native Access=ALL-UNNAMED (from the jar's manifest, Enable-Native-Access)\n"},
+      {"no startup cache, a product name", "Main-Class: a.B\n", test::ZipMethod::stored,
+       {"--no-startup-cache", "--product-name", "My App"},
+       runtime + "Main Class=a.B\r\n[Product Information]\r\nProduct Name=My App\r\n",
+       "Main Class=a.B (from the jar's manifest, Main-Class)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes manifestJar = test::zipArchive({{"a/B.class", "x"}, {"META-INF/MANIFEST.MF", c.manifest}}, "", c.method);
+    std::vector<std::string> args = {folder.write("m.jar", manifestJar), "-o", folder / "App.exe"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::ostringstream out, err;
+    ASSERT_EQ(runPack(args, launchers, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), c.printed);
+    EXPECT_EQ(builtInText(folder / "App.exe", manifestJar.size()), fromUtf8(c.settingsText));
   }
 }
 

@@ -1,8 +1,10 @@
 #include "command/package.h"
 
+#include "command/builtin_entries.h"
 #include "command/files.h"
 #include "icon/icon_file.h"
 #include "jar/jar_check.h"
+#include "jar/jar_manifest.h"
 #include "pe/execution_level.h"
 #include "pe/pe_image.h"
 #include "settings/builtin_settings_resource.h"
@@ -16,6 +18,7 @@ namespace {
 // What the input files hold, read and checked before the launcher is touched.
 struct PackageInputs {
   Bytes jar;
+  JarManifest manifest;
   Text fileSettings;
   std::vector<IconImage> icons;
 };
@@ -24,6 +27,11 @@ bool readInputs(const PackOptions& options, PackageInputs& inputs, std::string& 
   std::string why;
   if (!readFile(options.jar, "jar", inputs.jar, error)) return false;
   if (!checkJar(inputs.jar, why)) return refuse(error, options.jar + " " + why);
+  ZipArchive archive(inputs.jar);
+  bool hasManifest = false;
+  if (!archive.read(why) || !readJarManifest(archive, inputs.manifest, hasManifest, why)) {
+    return refuse(error, options.jar + " " + why);
+  }
   if (!options.settings.empty()) {
     Bytes file;
     if (!readFile(options.settings, "settings file", file, error)) return false;
@@ -85,9 +93,12 @@ bool requireAdministrator(ResourceTable& resources, std::string& error) {
 
 }  // namespace
 
-bool buildPackage(const PackOptions& options, const Launchers& launchers, Bytes& package, std::string& error) {
+bool buildPackage(const PackOptions& options, const Launchers& launchers, Bytes& package,
+                  std::vector<std::string>& notes, std::string& error) {
   PackageInputs inputs;
   if (!readInputs(options, inputs, error)) return false;
+  std::vector<SettingsEntry> entries;
+  if (!makeBuiltInEntries(options, inputs.fileSettings, inputs.manifest, entries, notes, error)) return false;
 
   PeImage image;
   std::string why;
@@ -95,7 +106,7 @@ bool buildPackage(const PackOptions& options, const Launchers& launchers, Bytes&
     return refuse(error, "the launcher inside koru-pack is damaged: " + why);
   }
   ResourceTable& resources = image.resources();
-  putBuiltInSettings(resources, makeBuiltInSettingsText(inputs.fileSettings, fromUtf8(options.mainClass)));
+  putBuiltInSettings(resources, makeBuiltInSettingsText(inputs.fileSettings, entries));
   if (!inputs.icons.empty()) putIcons(resources, inputs.icons, kEnglishUnitedStates);
   if (asksForVersionDetails(options)) putVersionDetails(resources, options);
   if (options.requireAdmin && !requireAdministrator(resources, error)) return false;

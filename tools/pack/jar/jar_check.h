@@ -12,6 +12,8 @@ namespace koru::pack {
 /// file from its end record, then takes the central directory to lie right before that record
 /// and the archive to start the directory's offset before it; it accepts what it finds when the
 /// central directory and the first entry are where the archive says. The same is checked here.
+/// A zip64 end record is refused: its locator names the record's place from the archive's start,
+/// which the runtime takes as a place in the whole file.
 /// On failure, says why in `error`.
 bool checkJar(const Bytes& file, std::string& error);
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pe/test_image.h"
+#include "jar/test_zip.h"
 
 namespace koru::pack {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "jar/test_zip.h"
 #include "pe/test_image.h"
 
 namespace koru::pack {

@@ -1,5 +1,5 @@
-// Test fixtures: a small PE32+ image laid out as the linker lays out the launchers (code, a
-// resource section, then the base relocations), and a small stored zip archive.
+// Test fixture: a small PE32+ image laid out as the linker lays out the launchers (code, a
+// resource section, then the base relocations).
 #pragma once
 
 #include <string>
@@ -78,57 +78,6 @@ inline Bytes peImage(const ResourceTable& resources, uint16_t subsystem = 3) {
   write32(image, kOptionalAt + 56,
           static_cast<uint32_t>(alignUp(sections[2].rva + 0x5dc, kSectionAlignment)));
   return image;
-}
-
-/// A zip archive of stored entries, as `jar` writes one: local headers from the first byte,
-/// then the central directory, then the end record with `comment`.
-inline Bytes zipArchive(const std::vector<std::pair<std::string, std::string>>& entries,
-                        const std::string& comment = "") {
-  Bytes out, directory;
-  for (const auto& [name, content] : entries) {
-    uint32_t local = static_cast<uint32_t>(out.size());
-    append32(out, 0x04034b50);
-    append16(out, 10);
-    append16(out, 0);
-    append16(out, 0);  // stored
-    append32(out, 0);  // time and date
-    append32(out, 0);  // CRC, not checked here
-    append32(out, static_cast<uint32_t>(content.size()));
-    append32(out, static_cast<uint32_t>(content.size()));
-    append16(out, static_cast<uint16_t>(name.size()));
-    append16(out, 0);
-    out.insert(out.end(), name.begin(), name.end());
-    out.insert(out.end(), content.begin(), content.end());
-    append32(directory, 0x02014b50);
-    append16(directory, 20);
-    append16(directory, 10);
-    append16(directory, 0);
-    append16(directory, 0);
-    append32(directory, 0);
-    append32(directory, 0);
-    append32(directory, static_cast<uint32_t>(content.size()));
-    append32(directory, static_cast<uint32_t>(content.size()));
-    append16(directory, static_cast<uint16_t>(name.size()));
-    append16(directory, 0);
-    append16(directory, 0);
-    append16(directory, 0);
-    append16(directory, 0);
-    append32(directory, 0);
-    append32(directory, local);
-    directory.insert(directory.end(), name.begin(), name.end());
-  }
-  uint32_t directoryAt = static_cast<uint32_t>(out.size());
-  out.insert(out.end(), directory.begin(), directory.end());
-  append32(out, 0x06054b50);
-  append16(out, 0);
-  append16(out, 0);
-  append16(out, static_cast<uint16_t>(entries.size()));
-  append16(out, static_cast<uint16_t>(entries.size()));
-  append32(out, static_cast<uint32_t>(directory.size()));
-  append32(out, directoryAt);
-  append16(out, static_cast<uint16_t>(comment.size()));
-  out.insert(out.end(), comment.begin(), comment.end());
-  return out;
 }
 
 }  // namespace koru::pack::test

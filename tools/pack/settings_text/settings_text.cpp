@@ -1,5 +1,7 @@
 #include "settings_text/settings_text.h"
 
+#include <algorithm>
+
 #include "settings/section_header.h"
 
 namespace koru::pack {
@@ -9,19 +11,38 @@ namespace {
 // Lines of a text whose line ends are CR LF already.
 TextList lines(TextView text) { return splitAtSeparator(text, u"\r\n"); }
 
-// Inserts "key=value" as the first entry of the first section called `section`, or adds the
-// section at the end.
-void setWinning(TextList& lineList, TextView section, TextView key, TextView value) {
-  Text entry = Text(key) + u"=" + Text(value);
-  for (size_t i = 0; i < lineList.size(); ++i) {
+// Inserts the entries of `section` as the first ones of the first section of that name, or
+// adds the section at the end.
+void setWinning(TextList& lineList, TextView section, const std::vector<SettingsEntry>& entries) {
+  TextList entryLines;
+  for (const SettingsEntry& entry : entries) {
+    if (entry.section == section) entryLines.push_back(entry.key + u"=" + entry.value);
+  }
+  for (size_t index = 0; index < lineList.size(); ++index) {
     Text name;
-    if (readSectionHeader(lineList[i], name) && name == section) {
-      lineList.insert(lineList.begin() + static_cast<std::ptrdiff_t>(i) + 1, entry);
+    if (readSectionHeader(lineList[index], name) && name == section) {
+      lineList.insert(lineList.begin() + static_cast<std::ptrdiff_t>(index) + 1, entryLines.begin(), entryLines.end());
       return;
     }
   }
   lineList.push_back(u"[" + Text(section) + u"]");
-  lineList.push_back(entry);
+  lineList.insert(lineList.end(), entryLines.begin(), entryLines.end());
+}
+
+// The text with every line end made CR LF and a leading byte-order mark dropped.
+Text withCrLfLines(TextView fileText) {
+  Text normalized;
+  for (size_t index = 0; index < fileText.size(); ++index) {
+    char16_t unit = fileText[index];
+    if (unit == u'\r' && index + 1 < fileText.size() && fileText[index + 1] == u'\n') continue;  // the LF ends it
+    if (unit == u'\r' || unit == u'\n') {
+      normalized += u"\r\n";
+    } else {
+      normalized.push_back(unit);
+    }
+  }
+  if (!normalized.empty() && normalized[0] == u'\xFEFF') normalized.erase(0, 1);
+  return normalized;
 }
 
 bool validUtf8(const Bytes& file, size_t from, size_t& badAt) {
@@ -87,24 +108,39 @@ bool decodeSettingsFile(const Bytes& file, Text& text, std::string& error) {
   return noZeroUnit(text, error);
 }
 
-Text makeBuiltInSettingsText(TextView fileText, TextView mainClass) {
-  Text normalized;
-  for (size_t i = 0; i < fileText.size(); ++i) {
-    char16_t unit = fileText[i];
-    if (unit == u'\r' && i + 1 < fileText.size() && fileText[i + 1] == u'\n') continue;  // the LF ends it
-    if (unit == u'\r' || unit == u'\n') {
-      normalized += u"\r\n";
-    } else {
-      normalized.push_back(unit);
-    }
+Text makeBuiltInSettingsText(TextView fileText, const std::vector<SettingsEntry>& entries) {
+  TextList lineList = lines(withCrLfLines(fileText));
+  TextList sections;
+  for (const SettingsEntry& entry : entries) {
+    if (std::find(sections.begin(), sections.end(), entry.section) == sections.end()) sections.push_back(entry.section);
   }
-  if (!normalized.empty() && normalized[0] == u'\xFEFF') normalized.erase(0, 1);
-  TextList lineList = lines(normalized);
-  setWinning(lineList, u"Application", u"Embedded Jar", u"Yes");
-  if (!mainClass.empty()) setWinning(lineList, u"Java Runtime Environment", u"Main Class", mainClass);
+  for (const Text& section : sections) setWinning(lineList, section, entries);
   Text out;
   for (const Text& line : lineList) out += line + u"\r\n";
   return out;
+}
+
+Text makeBuiltInSettingsText(TextView fileText, TextView mainClass) {
+  std::vector<SettingsEntry> entries = {{u"Application", u"Embedded Jar", u"Yes"}};
+  if (!mainClass.empty()) entries.push_back({u"Java Runtime Environment", u"Main Class", Text(mainClass)});
+  return makeBuiltInSettingsText(fileText, entries);
+}
+
+bool givesSetting(TextView fileText, TextView section, TextView key) {
+  bool inSection = false;
+  for (const Text& line : lines(withCrLfLines(fileText))) {
+    Text name;
+    if (readSectionHeader(line, name)) {
+      if (inSection) return false;  // only the first section of the name is read
+      inSection = name == section;
+      continue;
+    }
+    size_t equals = line.find(u'=');
+    if (inSection && equals != Text::npos && trimmed(TextView(line).substr(0, equals)) == key) {
+      return !trimmed(TextView(line).substr(equals + 1)).empty();
+    }
+  }
+  return false;
 }
 
 Bytes utf16leBytes(TextView text) {

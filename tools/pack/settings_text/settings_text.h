@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "bytes.h"
 #include "support/text.h"
@@ -14,14 +15,25 @@ namespace koru::pack {
 /// failure, says why in `error`.
 bool decodeSettingsFile(const Bytes& file, Text& text, std::string& error);
 
+/// An entry the packer puts into the built-in settings.
+struct SettingsEntry {
+  Text section, key, value;
+};
+
 /// The built-in settings text: `fileText` with every line end (CR LF, LF or a lone CR) made
-/// CR LF, and the entries the packer sets placed where they win. The launcher's built-in table
-/// answers with the first section of a name and its first entry of a key, matching exactly, so
-/// each entry is inserted as the first line of the first section of its name, or, when the text
-/// has no such section, added at the end in a new one. Every other line of the file stays.
-/// `mainClass` (when not empty) becomes "Main Class" in "Java Runtime Environment";
-/// "Embedded Jar" in "Application" becomes "Yes".
+/// CR LF, and `entries` placed where they win. The launcher's built-in table answers with the
+/// first section of a name and its first entry of a key, matching exactly, so the entries of a
+/// section are inserted, in their order, as the first lines of the first section of its name, or,
+/// when the text has no such section, added at the end in a new one. Every other line stays.
+Text makeBuiltInSettingsText(TextView fileText, const std::vector<SettingsEntry>& entries);
+
+/// The text with the packer's fixed entries: "Embedded Jar" in "Application" becomes "Yes", and
+/// `mainClass` (when not empty) "Main Class" in "Java Runtime Environment".
 Text makeBuiltInSettingsText(TextView fileText, TextView mainClass);
+
+/// Whether the launcher's built-in table, read from `fileText`, answers `key` of `section` with
+/// a value that is not empty.
+bool givesSetting(TextView fileText, TextView section, TextView key);
 
 /// The text as UTF-16LE bytes, without a byte-order mark or terminating zero.
 Bytes utf16leBytes(TextView text);
