@@ -4,13 +4,10 @@
 
 namespace koru {
 
-void callJavaStop(const LaunchSettings& settings, JvmSession& session) {
-  // The JVM is published by the Java main thread; read it once, as it stands now.
-  JavaVM* vm = session.javaVm.load();
-  if (vm == nullptr) return;
+void callJavaStop(const LaunchSettings& settings, SharedJvm& jvm) {
   // A main class without stop() leaves a NoSuchMethodError, described like any exception stop()
   // itself throws.
-  runAttached(vm, settings.vmProvider.acceptsIbm(), [&settings](JNIEnv* env) {
+  jvm.runAttached(settings.vmProvider.acceptsIbm(), [&settings](JNIEnv* env) {
     LocalRef<jclass> mainClass(env, findClassByName(env, settings.mainClassName));
     if (!mainClass) return;
     jmethodID stop = env->GetStaticMethodID(mainClass.get(), "stop", "()V");

@@ -7,9 +7,10 @@
 
 namespace koru {
 
-/// Attaches the calling thread to the session's JVM, calls the main class's static stop()
-/// when it has one, describes an exception it leaves, and detaches again (except with IBM
-/// runtimes accepted, whose threads end attached). Does nothing without a JVM.
-void callJavaStop(const LaunchSettings& settings, JvmSession& session);
+/// Attaches the calling thread to the JVM, calls the main class's static stop() when it has
+/// one, describes an exception it leaves, and detaches again (except with IBM runtimes
+/// accepted, whose threads end attached). Does nothing without a JVM, before it exists as
+/// after it has been destroyed.
+void callJavaStop(const LaunchSettings& settings, SharedJvm& jvm);
 
 }  // namespace koru

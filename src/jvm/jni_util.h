@@ -29,18 +29,6 @@ jclass findClassByName(JNIEnv* env, TextView internalName);
 /// is false when the name's characters were unavailable, true once FindClass was called.
 jclass findClassByName(JNIEnv* env, jstring internalName, bool& charactersRead);
 
-/// Runs `work` on the calling thread attached to `vm`, describes an exception it leaves, and
-/// detaches again unless `stayAttached` (IBM runtimes). Does nothing when the thread cannot be
-/// attached.
-template <class Work>
-void runAttached(JavaVM* vm, bool stayAttached, Work work) {
-  JNIEnv* env = nullptr;
-  if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return;
-  work(env);
-  if (exceptionPending(env)) env->ExceptionDescribe();
-  if (!stayAttached) vm->DetachCurrentThread();
-}
-
 /// Owns one local reference and deletes it when it goes, so that helpers called in loops do
 /// not pile up references in the calling thread's frame. DeleteLocalRef is one of the calls
 /// allowed while an exception is pending.

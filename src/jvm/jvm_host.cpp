@@ -1,5 +1,6 @@
 #include "jvm/jvm_host.h"
 
+#include <atomic>
 #include <vector>
 
 #include "jvm/exception_text.h"
@@ -13,9 +14,10 @@
 
 namespace koru {
 
-JvmSession* currentJvmSession = nullptr;
-
 namespace {
+
+// The session whose listener the JVM's hooks reach; set for a run by JvmHooksInstalled.
+std::atomic<JvmSession*> hookedSession{nullptr};
 
 // The reason line of a failed JNI_CreateJavaVM; empty for a result outside the known ones.
 Text creationFailureReason(jint result) {
@@ -168,7 +170,7 @@ bool createJvm(JvmRun run) {
   }
   session.jniEnv = static_cast<JNIEnv*>(env);
   // A service stop request may be waiting on another thread for the JVM to exist.
-  session.javaVm.store(vm);
+  session.javaVm.publish(vm);
   if (session.exitListener != nullptr) session.exitListener->onJvmCreated();
 
   redirectAfterCreation(session.jniEnv, run.invocation.outputFile, StandardStream::output);
@@ -186,27 +188,30 @@ bool invokeMain(JvmRun run) {
     // rather than never. An exception that main left is printed first, as a detach would print
     // it; the JVM's own end would drop it silently. The teardown then finds no JVM to destroy.
     if (exceptionPending(session.jniEnv)) session.jniEnv->ExceptionDescribe();
-    session.javaVm.load()->DestroyJavaVM();
-    session.javaVm.store(nullptr);
     session.jniEnv = nullptr;
+    session.javaVm.destroy();
     return called;
   }
   // Detach on every path, failures included: a thread that ends while still attached keeps
   // DestroyJavaVM waiting for it forever.
-  bool detached = session.javaVm.load()->DetachCurrentThread() == JNI_OK;
+  bool detached = session.javaVm.get()->DetachCurrentThread() == JNI_OK;
   session.jniEnv = nullptr;
   return called && detached;
 }
 
+JvmHooksInstalled::JvmHooksInstalled(JvmSession& session) : previous_(hookedSession.exchange(&session)) {}
+
+JvmHooksInstalled::~JvmHooksInstalled() { hookedSession.store(previous_); }
+
 void JNICALL jvmExitHook(jint code) {
-  JvmSession* session = currentJvmSession;
+  JvmSession* session = hookedSession.load();
   // The JVM has written its archives; the process ends when the hook returns.
   if (session != nullptr) finishStartupCache(session->startupCacheRun);
   if (session != nullptr && session->exitListener != nullptr) session->exitListener->onJvmExit(code);
 }
 
 void JNICALL jvmAbortHook() {
-  JvmSession* session = currentJvmSession;
+  JvmSession* session = hookedSession.load();
   if (session != nullptr && session->exitListener != nullptr) session->exitListener->onJvmAbort();
 }
 

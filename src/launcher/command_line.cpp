@@ -7,7 +7,7 @@ namespace koru {
 void JavaLauncher::parseCommandLine() {
   TextList tokens = splitArguments(trimmed(processCommandLine()));
   if (tokens.empty()) return;
-  arguments.insert(arguments.end(), tokens.begin() + 1, tokens.end());
+  invocation.arguments.insert(invocation.arguments.end(), tokens.begin() + 1, tokens.end());
 }
 
 }  // namespace koru

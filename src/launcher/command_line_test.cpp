@@ -24,7 +24,7 @@ TEST(ParseCommandLine, DropsTheProgramNameAndTrimsTheWholeLine) {
     seam::setCommandLine(Text(c.commandLine));
     JavaLauncher launcher;
     launcher.parseCommandLine();
-    EXPECT_EQ(launcher.arguments, c.arguments);
+    EXPECT_EQ(launcher.invocation.arguments, c.arguments);
   }
 }
 

@@ -12,17 +12,17 @@ uint32_t launch(koru::JavaLauncher& launcher, koru::ServiceHost& host,
   // Should the locale not change, conversions keep the thread's current code page.
   static_cast<void>(koru::useSystemDefaultThreadLocale());
   if (!launcher.prepare()) return koru::kExitFailure;
-  if (!launcher.serviceMode) return launcher.run();
+  if (!launcher.settings.serviceMode) return launcher.run();
 
   koru::Text executable;
   if (!koru::modulePath(executable)) return koru::kExitFailure;
-  application.settings = &launcher;
-  application.invocation = &launcher;
-  application.session = &launcher;
+  application.settings = &launcher.settings;
+  application.invocation = &launcher.invocation;
+  application.jvm = &launcher.session.javaVm;
   application.run = [&launcher] { return launcher.run(); };
   application.host = &host;
   host.application = &application;
-  launcher.exitListener = &application;
+  launcher.session.exitListener = &application;
   return host.runServiceDispatcher();
 }
 

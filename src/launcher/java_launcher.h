@@ -4,38 +4,32 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 #include "jvm/jvm_host.h"
 #include "jvm/jvm_options.h"
 #include "jvm/jvm_session.h"
+#include "launcher/single_instance.h"
 #include "runtime/chosen_runtime.h"
 #include "settings/launch_settings.h"
 #include "support/text.h"
 
 namespace koru {
 
-class SingleInstanceObjects;
-
-/// Frees the single-instance objects (defined with them, where their type is complete).
-struct SingleInstanceObjectsDeleter {
-  void operator()(SingleInstanceObjects* objects) const;
-};
-
 /// The launcher is made of parts, each with one owner: LaunchSettings, which the settings read
 /// of prepare fills; ChosenRuntime, which the runtime search fills; JvmInvocation, which option
-/// assembly fills; and JvmSession, the JVM itself. Code below the launcher takes the parts it
-/// needs, not the launcher.
-class JavaLauncher : public LaunchSettings,
-                     public ChosenRuntime,
-                     public JvmInvocation,
-                     public JvmSession {
+/// assembly fills; JvmSession, the JVM itself; and SingleInstance, the mode's objects and
+/// threads. Code below the launcher takes the parts it needs, not the launcher.
+///
+/// Threads: the entry thread constructs, prepares, runs (outside service mode) and tears down;
+/// the service thread runs in service mode. Other threads reach the parts only through what
+/// they are handed: the Java main thread the JvmRun, the hand-over and stop threads the
+/// settings and the JVM to borrow (see SharedJvm), the JVM's hooks the session.
+class JavaLauncher {
  public:
-  /// Sets every member to its initial value and makes this the current launcher and JVM
-  /// session.
-  JavaLauncher();
+  JavaLauncher() = default;
   /// Teardown: destroys the JVM (waiting for the program's non-daemon threads), then releases
-  /// the single-instance state.
+  /// the single-instance objects and threads, and then the JVM's hooks.
   ~JavaLauncher();
   JavaLauncher(const JavaLauncher&) = delete;
   JavaLauncher& operator=(const JavaLauncher&) = delete;
@@ -44,10 +38,11 @@ class JavaLauncher : public LaunchSettings,
   /// abandons the launch (the failure has been reported where it happened).
   bool prepare();
 
-  /// Acts on the launch mode; answers the exit status of the run (0, or -1 on failure).
+  /// Acts on the launch mode; answers the exit status of the run (0, or -1 on failure). Installs
+  /// the JVM's hooks for the session, until the teardown.
   uint32_t run();
 
-  /// Appends the command-line arguments after the program name to `arguments`.
+  /// Appends the command-line arguments after the program name to `invocation.arguments`.
   void parseCommandLine();
 
   /// Starts the paired product instead of the JVM; answers its exit code with "Pair Return
@@ -57,23 +52,18 @@ class JavaLauncher : public LaunchSettings,
   /// Makes the executable's folder the current folder.
   void overrideWorkingDirectory();
 
-  /// Fills `jvmLibraryPath` and settles `handOverToPairedProduct`; false when no runtime can be
-  /// had (the user cancelled the dialog, or none could be shown).
-  bool locateJavaRuntime();
-
   /// The parts the Java main thread works with.
-  JvmRun jvmRun() { return JvmRun{*this, *this, *this}; }
+  JvmRun jvmRun() { return JvmRun{settings, invocation, session}; }
 
-  /// The shared block, the ready event and the message thread of single-instance mode, with
-  /// one owner; null outside the mode.
-  std::unique_ptr<SingleInstanceObjects, SingleInstanceObjectsDeleter> instanceObjects;
-  bool firstInstance = false;
-  bool singleInstance = false;
+  LaunchSettings settings;
+  ChosenRuntime runtime;
+  JvmInvocation invocation;
+  JvmSession session;
+  SingleInstance instance;
+
+ private:
+  std::optional<JvmHooksInstalled> hooks_;
 };
-
-/// The process's launcher, set by its constructor. (The JVM hooks reach its JvmSession part
-/// through currentJvmSession.)
-extern JavaLauncher* currentLauncher;
 
 /// The exit status of a failed launch: all 32 bits set.
 inline constexpr uint32_t kExitFailure = 0xFFFFFFFFu;

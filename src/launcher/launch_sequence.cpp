@@ -4,8 +4,8 @@
 #include "jvm/module_options.h"
 #include "jvm/startup_cache.h"
 #include "launcher/java_launcher.h"
-#include "launcher/single_instance.h"
 #include "platform/platform.h"
+#include "runtime/runtime_search.h"
 #include "settings/launcher_settings.h"
 #include "settings/settings_paths.h"
 
@@ -13,12 +13,12 @@ namespace koru {
 
 bool JavaLauncher::prepare() {
   parseCommandLine();
-  if (!readLauncherSettings(*this)) return false;
-  if (!setUpSingleInstance(*this)) return false;
+  if (!readLauncherSettings(settings)) return false;
+  if (!instance.setUp(settings, session.javaVm, invocation.arguments)) return false;
   // A second instance has handed its arguments over: it needs no runtime.
-  if (singleInstance && !firstInstance) return true;
-  if (overrideWorkingDir) overrideWorkingDirectory();
-  return locateJavaRuntime();
+  if (instance.active() && !instance.first()) return true;
+  if (settings.overrideWorkingDir) overrideWorkingDirectory();
+  return locateJavaRuntime(settings, runtime);
 }
 
 void JavaLauncher::overrideWorkingDirectory() {
@@ -32,15 +32,20 @@ void JavaLauncher::overrideWorkingDirectory() {
 
 uint32_t JavaLauncher::run() {
   // Only a 32-bit runtime is handed over, to the companion that can host it.
-  if (handOverToPairedProduct) return startPairedProduct();
-  if (singleInstance && !firstInstance) return waitForFirstInstance(*this);
-  prepareEnvironment(*this, *this, *this);
-  if (!loadJvmLibrary(*this, *this)) return kExitFailure;
-  if (!runtimeRunsMainModule(*this, *this, *this)) return kExitFailure;
+  if (runtime.handOverToPairedProduct) return startPairedProduct();
+  if (instance.active() && !instance.first()) return instance.waitForFirstInstance();
+  prepareEnvironment(settings, runtime, invocation);
+  if (!loadJvmLibrary(runtime, session)) return kExitFailure;
+  if (!runtimeRunsMainModule(settings, runtime, session)) return kExitFailure;
   // A missing class path has been reported; the JVM is still created with the options
   // gathered so far, and a missing main class then ends the run.
-  assembleJvmOptions(*this, *this, *this, *this);
-  prepareStartupCache(*this, *this, *this, startupCacheRun);
+  assembleJvmOptions(settings, runtime, session, invocation);
+  prepareStartupCache(settings, runtime, invocation, session.startupCacheRun);
+  // The hooks stay until the teardown has destroyed the JVM: a System.exit may come from any
+  // of the program's threads until then.
+  hooks_.emplace(session);
+  // Once the main class exists, a waiting second instance may hand over its arguments.
+  session.mainClassFound = [this] { instance.signalReady(); };
   return runJavaMainThread(jvmRun()) == 0 ? 0 : kExitFailure;
 }
 

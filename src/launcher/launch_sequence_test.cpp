@@ -65,7 +65,7 @@ TEST_F(LaunchSequence, OverrideWorkingDirMovesToTheExecutableFolderBeforeTheSear
   char expected[PATH_MAX];
   ASSERT_NE(realpath(seam::nativePath(scratch_.root()).c_str(), expected), nullptr);
   EXPECT_STREQ(getcwd(current, sizeof current), expected);
-  EXPECT_EQ(launcher.mainClassName, u"a/B");
+  EXPECT_EQ(launcher.settings.mainClassName, u"a/B");
 }
 
 TEST_F(LaunchSequence, HandOverStartsTheCompanionInsteadOfTheJvm) {
@@ -79,11 +79,11 @@ TEST_F(LaunchSequence, HandOverStartsTheCompanionInsteadOfTheJvm) {
   };
   for (const Case& c : {Case{false, 0}, Case{true, 7}}) {
     JavaLauncher launcher;
-    launcher.arguments = {u"a", u"b"};
-    launcher.pairProduct = companion;
-    launcher.pairReturnCode = c.returnCode;
-    launcher.handOverToPairedProduct = true;
-    launcher.jvmLibraryPath = scratch_.path(u"missing\\jvm.dll");
+    launcher.invocation.arguments = {u"a", u"b"};
+    launcher.settings.pairProduct = companion;
+    launcher.settings.pairReturnCode = c.returnCode;
+    launcher.runtime.handOverToPairedProduct = true;
+    launcher.runtime.jvmLibraryPath = scratch_.path(u"missing\\jvm.dll");
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(launcher.run(), c.status);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
@@ -107,10 +107,10 @@ TEST_F(LaunchSequence, CompanionThatCannotStartEndsTheLaunchQuietlyWithZero) {
     for (bool returnCode : {false, true}) {
       SCOPED_TRACE(toUtf8(companion) + (returnCode ? " waited for" : ""));
       JavaLauncher launcher;
-      launcher.pairProduct = companion;
-      launcher.pairReturnCode = returnCode;
-      launcher.handOverToPairedProduct = true;
-      launcher.jvmLibraryPath = scratch_.path(u"missing\\jvm.dll");
+      launcher.settings.pairProduct = companion;
+      launcher.settings.pairReturnCode = returnCode;
+      launcher.runtime.handOverToPairedProduct = true;
+      launcher.runtime.jvmLibraryPath = scratch_.path(u"missing\\jvm.dll");
       ::testing::internal::CaptureStdout();
       EXPECT_EQ(launcher.run(), 0u);
       EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

@@ -6,7 +6,7 @@ namespace koru {
 uint32_t JavaLauncher::startPairedProduct() {
   uint32_t exitCode = 0;
   // The companion gets none of the launcher's arguments: its command line is its own path.
-  bool started = startProcess(pairProduct, pairReturnCode, exitCode);
+  bool started = startProcess(settings.pairProduct, settings.pairReturnCode, exitCode);
   // A companion that cannot be started is not reported, and the launch ends with 0.
   return started ? exitCode : 0;
 }

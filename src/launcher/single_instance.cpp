@@ -1,7 +1,7 @@
 #include "launcher/single_instance.h"
 
 #include "jvm/jni_util.h"
-#include "launcher/java_launcher.h"
+#include "platform/platform.h"
 #include "settings/launcher_settings.h"
 #include "settings/settings_paths.h"
 #include "settings/settings_store.h"
@@ -93,23 +93,21 @@ TextList readArgumentsFromBlock(const SingleInstanceBlock& block) {
   return list;
 }
 
-void callSecondaryMain(JavaLauncher& launcher, const TextList& handedArguments,
-                       const std::function<void(jint answer)>& answer) {
-  JavaVM* vm = launcher.javaVm.load();
-  if (vm == nullptr) return;
-  runAttached(vm, launcher.vmProvider.acceptsIbm(), [&](JNIEnv* env) {
-    runSecondaryMain(env, launcher.mainClassName, handedArguments, answer);
+void callSecondaryMain(SharedJvm& jvm, const Text& mainClassName, const VmProvider& provider,
+                       const TextList& handedArguments, const std::function<void(jint answer)>& answer) {
+  jvm.runAttached(provider.acceptsIbm(), [&](JNIEnv* env) {
+    runSecondaryMain(env, mainClassName, handedArguments, answer);
   });
 }
 
-bool setUpSingleInstance(JavaLauncher& launcher) {
+bool SingleInstance::setUp(const LaunchSettings& settings, SharedJvm& jvm, const TextList& arguments) {
   Text path;
   if (!settingsFilePath(path)) return false;
-  LayeredSettings settings(path);
-  fillBuiltInSettings(settings);
-  if (!singleInstanceRequested(settings)) return true;
-  launcher.singleInstance = true;
-  return openSharedInstance(launcher);
+  LayeredSettings layered(path);
+  fillBuiltInSettings(layered);
+  if (!singleInstanceRequested(layered)) return true;
+  active_ = true;
+  return open(settings, jvm, arguments);
 }
 
 }  // namespace koru

@@ -1,22 +1,23 @@
 // The native build has no named kernel objects: every process runs as an ordinary instance.
-#include "launcher/java_launcher.h"
 #include "launcher/single_instance.h"
 
 namespace koru {
 
 class SingleInstanceObjects {};
 
-void SingleInstanceObjectsDeleter::operator()(SingleInstanceObjects* objects) const { delete objects; }
+SingleInstance::SingleInstance() = default;
 
-bool openSharedInstance(JavaLauncher& launcher) {
-  launcher.singleInstance = false;
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::open(const LaunchSettings&, SharedJvm&, const TextList&) {
+  active_ = false;
   return true;
 }
 
-void signalInstanceReady(JavaLauncher&) {}
+void SingleInstance::signalReady() {}
 
-uint32_t waitForFirstInstance(JavaLauncher&) { return 0; }
+uint32_t SingleInstance::waitForFirstInstance() { return 0; }
 
-void releaseSingleInstance(JavaLauncher&) {}
+void SingleInstance::release() {}
 
 }  // namespace koru

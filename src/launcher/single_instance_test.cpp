@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "launcher/java_launcher.h"
 #include "platform/native_seam.h"
 #include "platform/scratch_folder_test.h"
 #include "settings/settings_store.h"
@@ -120,8 +119,11 @@ TEST(SingleInstanceSetUp, FailsWithoutASettingsFileName) {
   ScratchFolder scratch("single");
   ASSERT_TRUE(scratch.ok());
   seam::setModulePath(scratch.path(u"App"));  // no settings file can be named
-  JavaLauncher unnamed;
-  EXPECT_FALSE(setUpSingleInstance(unnamed));
+  LaunchSettings settings;
+  SharedJvm jvm;
+  SingleInstance unnamed;
+  EXPECT_FALSE(unnamed.setUp(settings, jvm, {}));
+  EXPECT_FALSE(unnamed.active());
   seam::setModulePath(u"\\opt\\koru\\koru.exe");
 }
 

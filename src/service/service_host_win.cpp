@@ -19,46 +19,37 @@ ServiceHost* dispatchingHost = nullptr;
 
 DWORD WINAPI serviceControlHandler(DWORD control, DWORD, void*, void* context) {
   ServiceHost& host = *static_cast<ServiceHost*>(context);
-  // Once the stop has been reported the record is final.
-  if (host.stopReported()) return NO_ERROR;
   if (control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN) {
-    host.status.dwWin32ExitCode = 0;
-    host.status.dwCheckPoint = 0;
-    host.status.dwCurrentState = SERVICE_STOP_PENDING;
-    host.status.dwWaitHint = kStopWaitHint;
-    // The handler returns at once; the Java side stops on a thread of its own.
-    if (SetServiceStatus(host.statusHandle, &host.status)) host.application->requestStop();
+    // Nothing is reported once the service has stopped, and then no stop thread starts.
+    if (!host.status.reportStopPending()) return NO_ERROR;
+    // The handler returns at once; the Java side stops on a thread of its own. Without one the
+    // request cannot be carried out: the stop is reported with the reason, not left pending.
+    uint32_t error = 0;
+    if (!host.application->requestStop(error)) host.status.reportStopped(error);
     return NO_ERROR;
   }
-  SetServiceStatus(host.statusHandle, &host.status);
+  host.status.reportAgain();
   return NO_ERROR;
 }
 
 void runServiceThread(ServiceHost& host, DWORD argc, wchar_t** argv) {
-  host.statusHandle = RegisterServiceCtrlHandlerExW(kNoServiceName, serviceControlHandler, &host);
-  if (host.statusHandle == nullptr) return;
-
+  SERVICE_STATUS_HANDLE handle = RegisterServiceCtrlHandlerExW(kNoServiceName, serviceControlHandler, &host);
+  if (handle == nullptr) return;
+  host.status.setHandle(handle);
   // Reported running at once, before the Java program starts.
-  host.status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
-  host.status.dwCurrentState = SERVICE_RUNNING;
-  host.status.dwControlsAccepted = kAcceptStopAndShutdown;
-  host.status.dwWin32ExitCode = 0;
-  host.status.dwServiceSpecificExitCode = 0;
-  host.status.dwCheckPoint = 0;
-  host.status.dwWaitHint = 0;
-  if (!SetServiceStatus(host.statusHandle, &host.status)) return;
+  if (!host.status.reportRunning()) return;
 
   TextList startArguments;
   for (DWORD i = 0; i < argc; ++i) startArguments.push_back(ToText(argv[i]));
   host.application->runService(startArguments);
 
-  host.reportStopped();
+  host.status.reportStopped();
 }
 
 void WINAPI serviceMain(DWORD argc, wchar_t** argv) {
   ServiceHost& host = *dispatchingHost;
   runServiceThread(host, argc, argv);
-  SetEvent(host.serviceThreadDone.get());
+  host.serviceThreadDone();
 }
 
 DWORD WINAPI stopThread(void* application) {
@@ -68,23 +59,71 @@ DWORD WINAPI stopThread(void* application) {
 
 }  // namespace
 
+void ServiceStatus::setHandle(SERVICE_STATUS_HANDLE handle) {
+  std::lock_guard<std::mutex> hold(lock_);
+  handle_ = handle;
+}
+
+bool ServiceStatus::reportRunning() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (stopped_) return false;
+  status_.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+  status_.dwCurrentState = SERVICE_RUNNING;
+  status_.dwControlsAccepted = kAcceptStopAndShutdown;
+  status_.dwWin32ExitCode = NO_ERROR;
+  status_.dwServiceSpecificExitCode = 0;
+  status_.dwCheckPoint = 0;
+  status_.dwWaitHint = 0;
+  return reportLocked();
+}
+
+bool ServiceStatus::reportStopPending() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (stopped_) return false;
+  status_.dwWin32ExitCode = NO_ERROR;
+  status_.dwCheckPoint = 0;
+  status_.dwCurrentState = SERVICE_STOP_PENDING;
+  status_.dwWaitHint = kStopWaitHint;
+  return reportLocked();
+}
+
+bool ServiceStatus::reportStopped(DWORD exitCode) {
+  std::lock_guard<std::mutex> hold(lock_);
+  // The first report closes the service manager's side; a second one must not follow it.
+  if (stopped_) return true;
+  stopped_ = true;
+  status_.dwCurrentState = SERVICE_STOPPED;
+  if (exitCode != NO_ERROR) status_.dwWin32ExitCode = exitCode;
+  return reportLocked();
+}
+
+void ServiceStatus::reportAgain() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!stopped_) static_cast<void>(reportLocked());  // the manager asks again if it must
+}
+
+bool ServiceStatus::reportLocked() { return SetServiceStatus(handle_, &status_) != 0; }
+
 uint32_t ServiceHost::runServiceDispatcher() {
-  serviceThreadDone.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  application->stopMayProceed.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   dispatchingHost = this;
   SERVICE_TABLE_ENTRYW table[] = {{kNoServiceName, serviceMain}, {nullptr, nullptr}};
   if (!StartServiceCtrlDispatcherW(table)) return GetLastError();
   // The dispatcher returns once the service is reported stopped, which the JVM's exit hook does
   // before the JVM ends the process; only a service thread that has finished lets teardown in.
-  if (serviceThreadDone) WaitForSingleObject(serviceThreadDone.get(), INFINITE);
+  {
+    std::unique_lock<std::mutex> hold(lock_);
+    serviceThreadEnded_.wait(hold, [this] { return serviceThreadDone_; });
+  }
+  application->finishStops();
   return 0;
 }
 
-bool ServiceHost::reportStopped() {
-  // The first report closes the service manager's side; a second one must not follow it.
-  if (stopped_.exchange(true)) return true;
-  status.dwCurrentState = SERVICE_STOPPED;
-  return SetServiceStatus(statusHandle, &status) != 0;
+void ServiceHost::serviceThreadDone() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    serviceThreadDone_ = true;
+  }
+  serviceThreadEnded_.notify_all();
 }
 
 uint32_t ServiceApplication::runService(const TextList& startArguments) {
@@ -96,33 +135,59 @@ uint32_t ServiceApplication::runService(const TextList& startArguments) {
   uint32_t result = run();
   // A stop request made while the run could still create a JVM has waited for this; without
   // a JVM it finds nothing to stop.
-  if (stopMayProceed) SetEvent(stopMayProceed.get());
+  openStopGate();
   return result;
 }
 
-void ServiceApplication::requestStop() {
-  // The stop thread is not waited for; its handle is closed at once.
+bool ServiceApplication::requestStop(uint32_t& error) {
+  std::lock_guard<std::mutex> hold(lock_);
   UniqueHandle thread(CreateThread(nullptr, 0, stopThread, this, 0, nullptr));
+  if (!thread) {
+    error = GetLastError();
+    return false;
+  }
+  stopThreads_.push_back(std::move(thread));
+  return true;
 }
 
 void ServiceApplication::stopJavaApplication() {
   // A stop that arrives while the JVM is still being created waits for it: the program is then
   // asked to stop as soon as it can be. Should the run end before a JVM exists, there is
   // nothing to stop, and the service thread reports the stop.
-  if (!stopMayProceed || WaitForSingleObject(stopMayProceed.get(), INFINITE) != WAIT_OBJECT_0) return;
-  callJavaStop(*settings, *session);
+  {
+    std::unique_lock<std::mutex> hold(lock_);
+    stopGateOpened_.wait(hold, [this] { return stopGateOpen_; });
+  }
+  callJavaStop(*settings, *jvm);
 }
 
-void ServiceApplication::onJvmCreated() {
-  if (stopMayProceed) SetEvent(stopMayProceed.get());
+void ServiceApplication::finishStops() {
+  openStopGate();
+  // No stop thread starts any more: the dispatcher, and with it the control handler, is done.
+  std::vector<UniqueHandle> threads;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    threads.swap(stopThreads_);
+  }
+  for (UniqueHandle& thread : threads) WaitForSingleObject(thread.get(), INFINITE);
 }
+
+void ServiceApplication::openStopGate() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stopGateOpen_ = true;
+  }
+  stopGateOpened_.notify_all();
+}
+
+void ServiceApplication::onJvmCreated() { openStopGate(); }
 
 void ServiceApplication::onJvmExit(int32_t) {
-  if (host != nullptr) host->reportStopped();
+  if (host != nullptr) host->status.reportStopped();
 }
 
 void ServiceApplication::onJvmAbort() {
-  if (host != nullptr) host->reportStopped();
+  if (host != nullptr) host->status.reportStopped();
 }
 
 }  // namespace koru

@@ -1015,6 +1015,45 @@ service_case(name="service_stop_while_jvm_fails", ini={"Application": SERVICE}, 
              states=("RUNNING", "STOP_PENDING?", "STOPPED"), exit_code=0, order=("create", "create-result", "unloaded"),
              absent=("attach", "stop", "main-begin"))
 
+# A stop request at any moment of the JVM's life, ten rounds for each moment (two for each of
+# five cases, so that each case stays short on a loaded machine): before the JVM exists, while it
+# is created and main starts, and while it is torn down (IBM runtimes accepted: the Java main
+# thread destroys it, waiting for the program's thread, while the service still runs). The service
+# ends STOPPED and reports nothing after it; stop() runs on a thread of its own while the JVM
+# exists, never after.
+def check_stop_in_teardown(run):
+    problems = []
+    records = [(tag, f[0] if f else "") for tag, f in run.log.records]
+    stops = [thread for tag, thread in records if tag == "stop"]
+    if len(stops) > 1:
+        problems.append("stop() should run once at most, it ran on %r" % stops)
+    if stops and stops[0] == run.log.value("create"):
+        problems.append("stop() ran on the thread that runs main")
+    if stops and records.index(("stop", stops[0])) > records.index(("destroy", "")):
+        problems.append("stop() ran after the JVM was destroyed: %r" % records)
+    return problems
+
+
+STOP_MOMENTS = [
+    ("before_jvm", dict(script="default_args_wait stop\nstop_method present\nmain wait_stop\n", stop_at="default-args",
+                        order=("default-args", "create", "stop", "main-stopped", "main-end", "destroy", "unloaded"),
+                        service_states={"main-begin": "STOP_PENDING", "stop": "STOP_PENDING"},
+                        absent=("describe",), check=check_stop_called)),
+    ("while_main_starts", dict(script="create_delay 300\nstop_method present\nmain wait_stop\n", stop_at="create",
+                               order=("create", "create-result", "stop", "main-stopped", "main-end", "destroy",
+                                      "unloaded"),
+                               service_states=None, absent=("describe",), check=check_stop_called)),
+    ("during_teardown", dict(ini={"Application": SERVICE, "Java Runtime Environment": {"VM Provider": "any"}},
+                             script="stop_method present\nmain thread 2000 late\n", stop_at="destroy-begin",
+                             order=("main-end", "destroy-begin", "thread-end", "destroy", "unloaded"),
+                             service_states=None, check=check_stop_in_teardown)),
+]
+for moment, fields in STOP_MOMENTS:
+    for part in range(1, 6):
+        service_case(name="service_stop_%s_%d" % (moment, part), rounds=2,
+                     **{"ini": {"Application": SERVICE}, "start_args": START_ARGS,
+                        "states": ("RUNNING?", "STOP_PENDING?", "STOPPED"), **fields})
+
 # A run that fails (its message goes to a console nobody sees) ends the service STOPPED with exit
 # code 0, whichever step failed: the library, the main class or its main method.
 RUN_FAILS = dict(ini={"Application": SERVICE}, start_args=START_ARGS, main_called=False,
@@ -1121,6 +1160,28 @@ for suffix, fields in [
                              stdout=jvm_not_created("unknown"), main_called=False))]:
     CASES.append(SingleInstanceCase(
         name="single_instance_second_during_jvm_start" + suffix, ini=SINGLE, seconds_at="create", **fields))
+
+
+# Sixteen second instances started at once, ten rounds (two for each of five first instances, so
+# that a loaded machine stays within the first instance's wait): each answers with the number
+# its arguments start with, so each must end with its own answer, and secondaryMain must get
+# every set of arguments exactly once and intact: letters outside the ANSI code page, a
+# character outside the Basic Multilingual Plane (a surrogate pair) and blanks among them.
+def burst(round_number):
+    seconds = []
+    for index in range(16):
+        number = 1000 + 100 * round_number + index
+        handed = [str(number), "\u0416\u00e9%d" % index, "\U0001F600 %d" % index, "x%d\u4e2d" % index]
+        arguments = '%s %s "%s" %s' % tuple(handed)
+        seconds.append((arguments, number, handed))
+    return seconds
+
+
+for first in range(5):
+    CASES.append(SingleInstanceCase(
+        name="single_instance_seconds_started_at_once_%d" % (first + 1), ini=SINGLE,
+        script="secondary_main int first\nwait_limit 170\n" + WAITING_MAIN, timeout_ms=170000,
+        bursts=[burst(2 * first), burst(2 * first + 1)]))
 
 
 # --- The runtime-not-found dialog ----------------------------------------------------------------

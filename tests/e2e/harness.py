@@ -126,12 +126,15 @@ class ServiceCase(Case):
     start_args: list = field(default_factory=list)   # given to "sc start" after the name
     stop: bool = False                   # "sc stop" once main runs
     stop_at_create: bool = False         # "sc stop" while the JVM is being created instead
+    stop_at: Optional[str] = None        # "sc stop" once the stand-in has logged this event instead
+    rounds: int = 1                      # runs of the case, one after the other, each checked
     # Creates the file "release" beside the stand-in once main runs, or, with stop, once the
     # stop thread has detached again (for main's "wait_file release").
     release: bool = False
     # What "sc query" shows, in this order, repeats left out; a state ending in "?" may be missed.
     states: tuple = ("RUNNING", "STOPPED")
-    service_states: dict = field(default_factory=dict)  # where -> state the program itself saw
+    # where -> state the program itself saw; None: not checked (the stop races the program)
+    service_states: Optional[dict] = field(default_factory=dict)
     # The WIN32_EXIT_CODE that "sc query" shows once the service has stopped; None: not checked.
     exit_code: Optional[int] = None
     # With expect_log False the service loads no JVM (the paired product runs instead): the
@@ -159,6 +162,10 @@ class SingleInstanceCase(Case):
     # Where the second instances start from instead (relative to the case folder): a copy of the
     # executable and of its INI file.
     second_exe: Optional[str] = None
+    # Rounds of second instances started at once, after those of "seconds": each round a list of
+    # (arguments, expected exit status, the String[] its secondaryMain call must get). Within a
+    # round the calls may come in any order, but each set exactly once.
+    bursts: list = field(default_factory=list)
 
 
 SERVICE_STATES = {"1": "STOPPED", "2": "START_PENDING", "3": "STOP_PENDING", "4": "RUNNING"}
@@ -396,6 +403,7 @@ class Run:
     states: list = field(default_factory=list)     # service states seen, repeats left out
     exit_code: Optional[int] = None                # WIN32_EXIT_CODE of the last "sc query"
     seconds: list = field(default_factory=list)    # (status, stdout) of each second instance
+    bursts: list = field(default_factory=list)     # (statuses, stdout) of each round started at once
     problems: list = field(default_factory=list)   # found while the run was driven
 
 
@@ -533,13 +541,15 @@ class Harness:
                 self.reg("delete", key, "/f", *view)
 
     def write_request(self, run, command_line, tag="", exe=None):
-        """Writes request<tag>.txt for runner.exe (status to status<tag>.txt); answers its path."""
+        """Writes request<tag>.txt for runner.exe (status to status<tag>.txt); answers its path.
+        A list of command lines starts them all at once."""
         case, folder, fill = run.case, run.folder, run.fill
         exe = fill("{exe}") if exe is None else exe
         # JAVA_HOME of the machine running the tests must not reach the runtime search.
         env = {"APPDATA": r"{dir}\appdata", "Path": BASE_PATH, "JAVA_HOME": None}
         env.update(case.env)
-        request = ["exe " + escape_value(exe), "cmd " + escape_value(command_line),
+        command_lines = command_line if isinstance(command_line, list) else [command_line]
+        request = ["exe " + escape_value(exe)] + ["cmd " + escape_value(line) for line in command_lines] + [
                    "cwd " + escape_value(fill(case.cwd)), "timeout %d" % case.timeout_ms,
                    "status " + escape_value(win_path(os.path.join(folder, "status%s.txt" % tag)))]
         if not case.std_handles:
@@ -617,6 +627,25 @@ class Harness:
             status_text = f.read().strip()
         return (None if status_text == "timeout" else int(status_text, 16)), stdout
 
+    def run_together(self, run, arguments_list, tag, exe=None):
+        """Starts one instance per arguments text at once through one runner.exe and waits for
+        all; answers ([status or None of each], their shared stdout bytes)."""
+        exe_win = run.fill("{exe}") if exe is None else win_path(os.path.join(run.folder, exe))
+        lines = ['"%s"%s' % (exe_win, (" " + run.fill(a)) if a else "") for a in arguments_list]
+        request_path = self.write_request(run, lines, tag, exe_win)
+        with open(os.path.join(run.folder, "stdout%s.bin" % tag), "w+b") as out, \
+                open(os.path.join(run.folder, "stderr%s.bin" % tag), "wb") as err:
+            result = self.wine.run("wine", self.tool("runner.exe"), win_path(request_path), stdin=subprocess.DEVNULL,
+                                   stdout=out, stderr=err, timeout=run.case.timeout_ms / 1000 + 60)
+            out.seek(0)
+            stdout = out.read()
+        status_path = os.path.join(run.folder, "status%s.txt" % tag)
+        if result.returncode != 0 or not os.path.exists(status_path):
+            raise RuntimeError("runner.exe failed (%d) for %s" % (result.returncode, tag))
+        with open(status_path) as f:
+            statuses = [None if line.strip() == "timeout" else int(line, 16) for line in f.read().split()]
+        return statuses, stdout
+
     def run_single_instance(self, case):
         run, files = self.prepare(case)
         log_folder = self.read_log(run, files)
@@ -649,6 +678,9 @@ class Harness:
                         problems.append("second instance %d did not wait for the first one" % (index + 1))
                     release()
                 run.seconds.append(self.finish_runner(run, second, tag))
+            for index, burst in enumerate(case.bursts):
+                run.bursts.append(self.run_together(run, [arguments for arguments, _, _ in burst],
+                                                    "-burst%d" % (index + 1), case.second_exe))
         finally:
             release()
             run.status, run.stdout = self.finish_runner(run, first, "")
@@ -686,7 +718,16 @@ class Harness:
         return True
 
     def run_service(self, case):
-        name = "koru_e2e_%s_%d" % (case.name, os.getpid())
+        """Runs the case's rounds until one fails; answers the run of the last round."""
+        for round_number in range(1, case.rounds + 1):
+            run = self.run_service_round(case, round_number)
+            if case.rounds > 1 and check_service_run(run):
+                run.problems.append("in round %d of %d" % (round_number, case.rounds))
+                break
+        return run
+
+    def run_service_round(self, case, round_number):
+        name = "koru_e2e_%s_%d_%d" % (case.name, os.getpid(), round_number)
         run, files = self.prepare(case, **{"{service}": name})
         log_folder = self.read_log(run, files)
         if log_folder is None and case.expect_log:
@@ -715,9 +756,10 @@ class Harness:
             if code != 0:
                 raise RuntimeError("sc start failed (%d): %s" % (code, output))
             self.service_state(run, name, output)
-            if case.stop_at_create:
-                if not self.wait_for(lambda: "create" in events() or "unloaded" in events(), 60):
-                    problems.append("the JVM's creation did not begin within a minute")
+            stop_at = "create" if case.stop_at_create else case.stop_at
+            if stop_at is not None:
+                if not self.wait_for(lambda: stop_at in events() or "unloaded" in events(), 60):
+                    problems.append("the stand-in did not log %r within a minute" % stop_at)
                 code, output = self.sc("stop", name)
                 self.service_state(run, name, output)
             if not case.expect_log:
@@ -743,6 +785,7 @@ class Harness:
                 problems.append("the service did not stop within a minute")
             if case.expect_log and not self.wait_for(lambda: "unloaded" in events(), 60):
                 problems.append("the service process did not end within a minute")
+            self.service_state(run, name)  # nothing may follow the stop
         finally:
             if case.expect_log and "unloaded" not in events():
                 # End the service whatever happened: ask it to stop, let main go, then end it.
@@ -843,7 +886,8 @@ def check_service_run(run):
         return problems + ["the stand-in JVM recorded nothing (not loaded?)"]
     problems.extend(check_log(case, fill, log))
     seen = {f[0]: SERVICE_STATES.get(f[1], f[1]) for tag, f in log.records if tag == "service-state"}
-    expect(problems, "service states the program saw", case.service_states, seen)
+    if case.service_states is not None:
+        expect(problems, "service states the program saw", case.service_states, seen)
     if case.check is not None:
         problems.extend(case.check(run))
     return problems
@@ -859,6 +903,11 @@ def check_single_instance_run(run):
         else:
             expect(problems, what + ": exit status", "0x%08X" % (status & 0xFFFFFFFF), "0x%08X" % seen_status)
         expect(problems, what + ": standard output", b"", stdout)
+    for index, (burst, (statuses, stdout)) in enumerate(zip(case.bursts, run.bursts)):
+        what = "round %d of second instances started at once" % (index + 1)
+        expect(problems, what + ": exit statuses", ["0x%08X" % (s & 0xFFFFFFFF) for _, s, _ in burst],
+               ["0x%08X" % s if s is not None else "did not end" for s in statuses])
+        expect(problems, what + ": standard output", b"", stdout)
     if log is not None:
         # Only the first instance loads the runtime.
         expect(problems, "processes that loaded the stand-in", case.loaded, log.events.count("loaded"))
@@ -868,7 +917,12 @@ def check_single_instance_run(run):
                 handed.append([])
             elif tag == "secondary-arg":
                 handed[-1].append(f[0])
-        expect(problems, "String[] of each secondaryMain call", [[run.fill(a) for a in h] for h in case.handed], handed)
+        expect(problems, "String[] of each secondaryMain call", [[run.fill(a) for a in h] for h in case.handed],
+               handed[:len(case.handed)])
+        # Second instances started at once are served one after the other, each exactly once.
+        at_once = sorted([run.fill(a) for a in h] for burst in case.bursts for _, _, h in burst)
+        expect(problems, "String[] of the secondaryMain calls for second instances started at once", at_once,
+               sorted(handed[len(case.handed):]))
     return problems
 
 

@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JavaLauncher launcher;
   launcher.parseCommandLine();
   TextList trimmedTokens = splitArguments(trimmed(text));
-  KORU_FUZZ_CHECK(launcher.arguments.size() == (trimmedTokens.empty() ? 0 : trimmedTokens.size() - 1));
+  KORU_FUZZ_CHECK(launcher.invocation.arguments.size() == (trimmedTokens.empty() ? 0 : trimmedTokens.size() - 1));
   return 0;
 }

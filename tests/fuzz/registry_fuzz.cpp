@@ -30,16 +30,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Fields fields(data, size);
   JavaLauncher launcher;
-  parseVersion(fields.next(), 0, launcher.minimumVersion);
-  parseVersion(fields.next(), kVersionOpenPart, launcher.maximumVersion);
-  launcher.preferredVersions = splitAtSeparator(fields.next(), u";");
+  parseVersion(fields.next(), 0, launcher.settings.minimumVersion);
+  parseVersion(fields.next(), kVersionOpenPart, launcher.settings.maximumVersion);
+  launcher.settings.preferredVersions = splitAtSeparator(fields.next(), u";");
   uint64_t choices = fields.nextNumber();
-  launcher.jvmType = static_cast<JvmType>(choices % 3);
-  launcher.jvmSource.searchBothKinds = choices & 4;
-  launcher.jvmSource.favourJdk = choices & 8;
-  launcher.jvmSource.favourJre = choices & 16;
-  launcher.vmProvider.ibm.accepted = choices & 32;
-  launcher.vmProvider.jRockit.accepted = choices & 64;
+  launcher.settings.jvmType = static_cast<JvmType>(choices % 3);
+  launcher.settings.jvmSource.searchBothKinds = choices & 4;
+  launcher.settings.jvmSource.favourJdk = choices & 8;
+  launcher.settings.jvmSource.favourJre = choices & 16;
+  launcher.settings.vmProvider.ibm.accepted = choices & 32;
+  launcher.settings.vmProvider.jRockit.accepted = choices & 64;
 
   // Up to eight keys: the tree, the view, the version key's name and the data of "JavaHome",
   // a folder below the scratch folder (its units as written, the zero included or not).
@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   for (bool use32BitView : {false, true}) {
-    CandidateList pass = registryCandidates(launcher, use32BitView);
-    if (const RuntimeCandidate* taken = chooseCandidate(launcher, pass)) {
+    CandidateList pass = registryCandidates(launcher.settings, use32BitView);
+    if (const RuntimeCandidate* taken = chooseCandidate(launcher.settings, pass)) {
       const Text& javaHome = taken->javaHome;
       KORU_FUZZ_CHECK(!javaHome.empty() && javaHome.back() == u'\\');
       KORU_FUZZ_CHECK(javaHome.find(u'\0') == Text::npos);

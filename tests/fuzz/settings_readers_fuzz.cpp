@@ -5,7 +5,6 @@
 #include "fuzz_input.h"
 #include "jvm/jvm_options.h"
 #include "launcher/java_launcher.h"
-#include "launcher/single_instance.h"
 #include "platform/native_seam.h"
 #include "settings/launcher_settings.h"
 
@@ -27,25 +26,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
   JavaLauncher launcher;
-  if (readLauncherSettings(launcher)) {
-    KORU_FUZZ_CHECK(!launcher.mainClassName.empty());
-    KORU_FUZZ_CHECK(launcher.mainClassName.find(u'.') == Text::npos);
+  if (readLauncherSettings(launcher.settings)) {
+    KORU_FUZZ_CHECK(!launcher.settings.mainClassName.empty());
+    KORU_FUZZ_CHECK(launcher.settings.mainClassName.find(u'.') == Text::npos);
   }
-  setUpSingleInstance(launcher);
-  if (assembleJvmOptions(launcher, launcher, launcher, launcher)) {
+  launcher.instance.setUp(launcher.settings, launcher.session.javaVm, launcher.invocation.arguments);
+  if (assembleJvmOptions(launcher.settings, launcher.runtime, launcher.session, launcher.invocation)) {
     // A main class in a module may run without a class path.
-    if (launcher.mainModule.empty()) {
-      KORU_FUZZ_CHECK(!launcher.jvmOptions.empty());
-      KORU_FUZZ_CHECK(launcher.jvmOptions[0].view().rfind("-Djava.class.path=", 0) == 0);
-      KORU_FUZZ_CHECK(launcher.jvmOptions[0].size() > 18);
+    if (launcher.settings.mainModule.empty()) {
+      KORU_FUZZ_CHECK(!launcher.invocation.jvmOptions.empty());
+      KORU_FUZZ_CHECK(launcher.invocation.jvmOptions[0].view().rfind("-Djava.class.path=", 0) == 0);
+      KORU_FUZZ_CHECK(launcher.invocation.jvmOptions[0].size() > 18);
     }
     // No option is empty or blank: the JVM would refuse to start.
-    for (const NarrowText& option : launcher.jvmOptions) {
+    for (const NarrowText& option : launcher.invocation.jvmOptions) {
       KORU_FUZZ_CHECK(option.view().find_first_not_of(' ') != std::string_view::npos);
     }
-    for (const Text& argument : launcher.arguments) KORU_FUZZ_CHECK(!argument.empty());
+    for (const Text& argument : launcher.invocation.arguments) KORU_FUZZ_CHECK(!argument.empty());
   } else {
-    KORU_FUZZ_CHECK(launcher.jvmOptions.empty());
+    KORU_FUZZ_CHECK(launcher.invocation.jvmOptions.empty());
   }
   return 0;
 }

@@ -136,10 +136,10 @@ class SharedJvm : public ::testing::Test {
  protected:
   void SetUp() override {
     JavaLauncher& launcher = *gLauncher;
-    if (launcher.javaVm.load() == nullptr) {
-      launcher.jvmLibraryPath = fromUtf8(kJvmLibrary);
-      launcher.jvmOptions = baseOptions();
-      ASSERT_TRUE(loadJvmLibrary(launcher, launcher));
+    if (launcher.session.javaVm.get() == nullptr) {
+      launcher.runtime.jvmLibraryPath = fromUtf8(kJvmLibrary);
+      launcher.invocation.jvmOptions = baseOptions();
+      ASSERT_TRUE(loadJvmLibrary(launcher.runtime, launcher.session));
       CapturedOutput output;
       bool created = createJvm(launcher.jvmRun());
       gCreationOutput = output.finish();
@@ -147,18 +147,18 @@ class SharedJvm : public ::testing::Test {
     }
     // invokeMain detaches the calling thread; every test starts attached again.
     void* env = nullptr;
-    if (launcher.javaVm.load()->GetEnv(&env, JNI_VERSION_1_2) == JNI_EDETACHED) {
-      ASSERT_EQ(launcher.javaVm.load()->AttachCurrentThread(&env, nullptr), JNI_OK);
+    if (launcher.session.javaVm.get()->GetEnv(&env, JNI_VERSION_1_2) == JNI_EDETACHED) {
+      ASSERT_EQ(launcher.session.javaVm.get()->AttachCurrentThread(&env, nullptr), JNI_OK);
     }
     env_ = static_cast<JNIEnv*>(env);
-    launcher.jniEnv = env_;
-    launcher.arguments.clear();
-    launcher.failureCheck = false;
+    launcher.session.jniEnv = env_;
+    launcher.invocation.arguments.clear();
+    launcher.settings.failureCheck = false;
   }
 
   bool attached() {
     void* env = nullptr;
-    return gLauncher->javaVm.load()->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
+    return gLauncher->session.javaVm.get()->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
   }
 
   jclass fixtureClass(const char* name) {
@@ -173,7 +173,7 @@ class SharedJvm : public ::testing::Test {
 TEST_F(SharedJvm, CreationAndDefaultsAreClean) {
   expectNoCheckWarning(gCreationOutput);
   // HotSpot's default Java stack on x86-64 Linux is 1 MB.
-  EXPECT_EQ(defaultJavaStackSize(*gLauncher), 1048576u);
+  EXPECT_EQ(defaultJavaStackSize(gLauncher->session), 1048576u);
 }
 
 TEST_F(SharedJvm, NewJavaStringKeepsEveryUtf16Unit) {
@@ -237,8 +237,8 @@ TEST_F(SharedJvm, InvokeMainHandsOverArgumentsUnchanged) {
   for (const TextList& arguments : cases) {
     SCOPED_TRACE(arguments.size());
     ASSERT_NO_FATAL_FAILURE(SetUp());
-    gLauncher->mainClassName = u"koru/fixture/Echo";
-    gLauncher->arguments = arguments;
+    gLauncher->settings.mainClassName = u"koru/fixture/Echo";
+    gLauncher->invocation.arguments = arguments;
     CapturedOutput output;
     bool result = invokeMain(gLauncher->jvmRun());
     bool detached = !attached();
@@ -304,8 +304,8 @@ TEST_F(SharedJvm, InvokeMainReportsFailuresAndAlwaysDetaches) {
     SCOPED_TRACE(toUtf8(c.mainClass) + (c.failureCheck ? " with Failure Check" : ""));
     ASSERT_NO_FATAL_FAILURE(SetUp());
     jint renderedBefore = renderings();
-    gLauncher->mainClassName = c.mainClass;
-    gLauncher->failureCheck = c.failureCheck;
+    gLauncher->settings.mainClassName = c.mainClass;
+    gLauncher->settings.failureCheck = c.failureCheck;
     CapturedOutput output;
     bool result = invokeMain(gLauncher->jvmRun());
     bool detached = !attached();
@@ -377,13 +377,13 @@ bool endsWithBytes(const std::string& text, const std::string& end) {
 // there for the static boolean waitFor of the main class to become true (when named); answers
 // whether the thread was still attached to the JVM afterwards (and detaches it then).
 bool callJavaStopOnOwnThread(JavaLauncher& launcher, const char* waitFor = nullptr) {
-  JavaVM* vm = gLauncher->javaVm.load();
+  JavaVM* vm = gLauncher->session.javaVm.get();
   bool attachedAfter = false;
   std::thread stopper([&] {
     void* env = nullptr;
     if (waitFor != nullptr && vm->AttachCurrentThread(&env, nullptr) == JNI_OK) {
       JNIEnv* jni = static_cast<JNIEnv*>(env);
-      jclass mainClass = jni->FindClass(toUtf8(launcher.mainClassName).c_str());
+      jclass mainClass = jni->FindClass(toUtf8(launcher.settings.mainClassName).c_str());
       jfieldID field = mainClass != nullptr ? jni->GetStaticFieldID(mainClass, waitFor, "Z") : nullptr;
       for (int i = 0; field != nullptr && i < 3000 && !jni->GetStaticBooleanField(mainClass, field); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -392,7 +392,7 @@ bool callJavaStopOnOwnThread(JavaLauncher& launcher, const char* waitFor = nullp
       if (mainClass != nullptr) jni->DeleteLocalRef(mainClass);
       vm->DetachCurrentThread();
     }
-    callJavaStop(launcher, launcher);
+    callJavaStop(launcher.settings, launcher.session.javaVm);
     attachedAfter = vm->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
     if (attachedAfter) vm->DetachCurrentThread();
   });
@@ -401,7 +401,7 @@ bool callJavaStopOnOwnThread(JavaLauncher& launcher, const char* waitFor = nullp
 }
 
 TEST_F(SharedJvm, StopCallsTheStaticStopOnAThreadOfItsOwnAndMainReturns) {
-  gLauncher->mainClassName = u"koru/fixture/Stoppable";
+  gLauncher->settings.mainClassName = u"koru/fixture/Stoppable";
   CapturedOutput output;
   bool stopperAttachedAfter = true;
   std::thread stopper([&] { stopperAttachedAfter = callJavaStopOnOwnThread(*gLauncher, "waiting"); });
@@ -445,12 +445,12 @@ TEST_F(SharedJvm, StopWithoutStopMethodOrClassOnlyDescribesTheError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.mainClass) + (c.ibmAccepted ? " with IBM accepted" : ""));
     env_->SetStaticObjectField(echo, received, nullptr);
-    gLauncher->mainClassName = c.mainClass;
-    gLauncher->vmProvider.ibm.accepted = c.ibmAccepted;
+    gLauncher->settings.mainClassName = c.mainClass;
+    gLauncher->settings.vmProvider.ibm.accepted = c.ibmAccepted;
     CapturedOutput output;
     bool attachedAfter = callJavaStopOnOwnThread(*gLauncher);
     std::string text = output.finish();
-    gLauncher->vmProvider.ibm.accepted = false;
+    gLauncher->settings.vmProvider.ibm.accepted = false;
     EXPECT_EQ(attachedAfter, c.attachedAfter);
     if (c.error.empty()) {
       EXPECT_EQ(text, "");
@@ -490,14 +490,15 @@ TEST_F(SharedJvm, SecondaryMainGetsTheArgumentsAndGivesItsAnswer) {
     jclass fixture = fixtureClass(c.receives ? toUtf8(c.mainClass).c_str() : "koru/fixture/SecondaryInt");
     jfieldID received = env_->GetStaticFieldID(fixture, "received", "[Ljava/lang/String;");
     env_->SetStaticObjectField(fixture, received, nullptr);
-    gLauncher->mainClassName = c.mainClass;
+    gLauncher->settings.mainClassName = c.mainClass;
     std::vector<jint> answers;
     bool attachedAfter = true;
     CapturedOutput output;
     std::thread handOver([&] {
-      callSecondaryMain(*gLauncher, c.handed, [&](jint answer) { answers.push_back(answer); });
+      callSecondaryMain(gLauncher->session.javaVm, gLauncher->settings.mainClassName,
+                        gLauncher->settings.vmProvider, c.handed, [&](jint answer) { answers.push_back(answer); });
       void* env = nullptr;
-      attachedAfter = gLauncher->javaVm.load()->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
+      attachedAfter = gLauncher->session.javaVm.get()->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
     });
     handOver.join();
     std::string text = output.finish();
@@ -532,12 +533,10 @@ TEST_F(SharedJvm, SecondaryMainGetsTheArgumentsAndGivesItsAnswer) {
 
 TEST(JavaStop, DoesNothingWithoutJvm) {
   JavaLauncher launcher;
-  launcher.mainClassName = u"koru/fixture/Stoppable";
+  launcher.settings.mainClassName = u"koru/fixture/Stoppable";
   CapturedOutput output;
-  callJavaStop(launcher, launcher);
+  callJavaStop(launcher.settings, launcher.session.javaVm);
   EXPECT_EQ(output.finish(), "");
-  currentLauncher = gLauncher;
-  currentJvmSession = gLauncher;
 }
 
 // The checks of the other tests are only as good as -Xcheck:jni's reports reaching them.
@@ -572,16 +571,14 @@ TEST(JvmLibrary, RefusesLibrariesWithoutBothEntryPoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     JavaLauncher launcher;
-    launcher.jvmLibraryPath = fromUtf8(c.path);
+    launcher.runtime.jvmLibraryPath = fromUtf8(c.path);
     CapturedOutput output;
-    bool loaded = loadJvmLibrary(launcher, launcher);
+    bool loaded = loadJvmLibrary(launcher.runtime, launcher.session);
     EXPECT_EQ(output.finish(), c.line);
     EXPECT_EQ(loaded, c.loaded);
-    EXPECT_EQ(launcher.createJavaVmEntry != nullptr, c.createEntry);
-    EXPECT_EQ(launcher.defaultInitArgsEntry != nullptr, c.loaded);
+    EXPECT_EQ(launcher.session.createJavaVmEntry != nullptr, c.createEntry);
+    EXPECT_EQ(launcher.session.defaultInitArgsEntry != nullptr, c.loaded);
   }
-  currentLauncher = gLauncher;
-  currentJvmSession = gLauncher;
 }
 
 struct SeenCreation {
@@ -621,16 +618,16 @@ TEST(JvmCreation, HandsOverOptionsAndHooksAndReportsEachFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
     JavaLauncher launcher;
-    launcher.createJavaVmEntry = &fakeCreateJavaVm;
-    launcher.jvmOptions = {"-Dfirst=1", "-Xmx64m", "-Dlast=\xC3\xBC"};
-    launcher.outputFile = u"/nonexistent-koru/out.log";
+    launcher.session.createJavaVmEntry = &fakeCreateJavaVm;
+    launcher.invocation.jvmOptions = {"-Dfirst=1", "-Xmx64m", "-Dlast=\xC3\xBC"};
+    launcher.invocation.outputFile = u"/nonexistent-koru/out.log";
     gCreationResult = c.result;
     CapturedOutput output;
     bool created = createJvm(launcher.jvmRun());
     EXPECT_EQ(output.finish(), std::string("Error: JNI exception: failed to create the Java VM\nReason: ") +
                                    c.reason + ".\n \n");
     EXPECT_FALSE(created);
-    EXPECT_EQ(launcher.javaVm.load(), nullptr);
+    EXPECT_EQ(launcher.session.javaVm.get(), nullptr);
     EXPECT_EQ(gSeen.version, JNI_VERSION_1_2);
     EXPECT_EQ(gSeen.ignoreUnrecognized, JNI_FALSE);
     EXPECT_EQ(gSeen.optionStrings,
@@ -639,8 +636,6 @@ TEST(JvmCreation, HandsOverOptionsAndHooksAndReportsEachFailure) {
                                                   reinterpret_cast<void*>(&jvmAbortHook),
                                                   reinterpret_cast<void*>(&jvmExitHook)}));
   }
-  currentLauncher = gLauncher;
-  currentJvmSession = gLauncher;
 }
 
 // --- Child launchers -----------------------------------------------------------------------
@@ -678,30 +673,31 @@ int runChild(int argc, char** argv) {
   {
     JavaLauncher launcher;
     PrintingListener listener;
-    splitMainClass(fromUtf8(argv[2]), launcher.mainModule, launcher.mainClassName);
-    launcher.jvmLibraryPath = fromUtf8(kJvmLibrary);
-    launcher.jvmOptions = baseOptions();
+    JvmHooksInstalled hooks(launcher.session);
+    splitMainClass(fromUtf8(argv[2]), launcher.settings.mainModule, launcher.settings.mainClassName);
+    launcher.runtime.jvmLibraryPath = fromUtf8(kJvmLibrary);
+    launcher.invocation.jvmOptions = baseOptions();
     ModuleSettings module;
-    module.mainModule = launcher.mainModule;
+    module.mainModule = launcher.settings.mainModule;
     bool callExit = false;
     for (int i = 3; i < argc; ++i) {
       std::string option = argv[i];
-      if (option.rfind("--jvm=", 0) == 0) launcher.jvmLibraryPath = fromUtf8(option.substr(6));
-      if (option.rfind("--arg=", 0) == 0) launcher.arguments.push_back(fromUtf8(option.substr(6)));
+      if (option.rfind("--jvm=", 0) == 0) launcher.runtime.jvmLibraryPath = fromUtf8(option.substr(6));
+      if (option.rfind("--arg=", 0) == 0) launcher.invocation.arguments.push_back(fromUtf8(option.substr(6)));
       // One folder, so the launcher's ';' after each entry needs no Linux separator.
       if (option == "--module-path") module.modulePath = fromUtf8(KORU_HOTSPOT_MODULES ";");
       if (option.rfind("--native-access=", 0) == 0) module.enableNativeAccess = fromUtf8(option.substr(16));
-      if (option.rfind("--out=", 0) == 0) launcher.outputFile = fromUtf8(option.substr(6));
-      if (option.rfind("--err=", 0) == 0) launcher.errorFile = fromUtf8(option.substr(6));
-      if (option == "--ibm") launcher.vmProvider.ibm.accepted = true;
-      if (option == "--listener") launcher.exitListener = &listener;
-      if (option.rfind("--stack=", 0) == 0) launcher.threadStackSize = std::stoull(option.substr(8));
+      if (option.rfind("--out=", 0) == 0) launcher.invocation.outputFile = fromUtf8(option.substr(6));
+      if (option.rfind("--err=", 0) == 0) launcher.invocation.errorFile = fromUtf8(option.substr(6));
+      if (option == "--ibm") launcher.settings.vmProvider.ibm.accepted = true;
+      if (option == "--listener") launcher.session.exitListener = &listener;
+      if (option.rfind("--stack=", 0) == 0) launcher.invocation.threadStackSize = std::stoull(option.substr(8));
       if (option == "--call-exit") callExit = true;
-      if (option.rfind("--option=", 0) == 0) launcher.jvmOptions.push_back(option.substr(9));
+      if (option.rfind("--option=", 0) == 0) launcher.invocation.jvmOptions.push_back(option.substr(9));
       if (option.rfind("--vm-parameters=", 0) == 0) {
         TextList parameters;
-        splitVmParameters(fromUtf8(option.substr(16)), parameters, launcher.threadStackSize);
-        for (const Text& parameter : parameters) launcher.jvmOptions.push_back(toUtf8(parameter));
+        splitVmParameters(fromUtf8(option.substr(16)), parameters, launcher.invocation.threadStackSize);
+        for (const Text& parameter : parameters) launcher.invocation.jvmOptions.push_back(toUtf8(parameter));
       }
       if (option.rfind("--exe=", 0) == 0) {
         // The executable is the whole class path, as a packed one is.
@@ -720,10 +716,10 @@ int runChild(int argc, char** argv) {
       if (option == "--cache") launcher.startupCache = true;
       if (option.rfind("--abort-on=", 0) == 0) {
         size_t comma = option.find(',');
-        launcher.jvmOptions.push_back("-XX:+UnlockDiagnosticVMOptions");
-        launcher.jvmOptions.push_back("-XX:AbortVMOnException=" + option.substr(11, comma - 11));
-        launcher.jvmOptions.push_back("-XX:ErrorFile=" + option.substr(comma + 1));
-        launcher.jvmOptions.push_back("-XX:-CreateCoredumpOnCrash");
+        launcher.invocation.jvmOptions.push_back("-XX:+UnlockDiagnosticVMOptions");
+        launcher.invocation.jvmOptions.push_back("-XX:AbortVMOnException=" + option.substr(11, comma - 11));
+        launcher.invocation.jvmOptions.push_back("-XX:ErrorFile=" + option.substr(comma + 1));
+        launcher.invocation.jvmOptions.push_back("-XX:-CreateCoredumpOnCrash");
       }
     }
     if (launcher.startupCache) {
@@ -732,17 +728,17 @@ int runChild(int argc, char** argv) {
       std::fflush(stdout);
     }
     if (callExit) {
-      if (loadJvmLibrary(launcher, launcher) && createJvm(launcher.jvmRun())) callSystemExit(launcher.jniEnv);
+      if (loadJvmLibrary(launcher.runtime, launcher.session) && createJvm(launcher.jvmRun())) callSystemExit(launcher.session.jniEnv);
       std::printf("callSystemExit returned\n");
-    } else if (loadJvmLibrary(launcher, launcher)) {
-      bool runs = runtimeRunsMainModule(launcher, launcher, launcher);
+    } else if (loadJvmLibrary(launcher.runtime, launcher.session)) {
+      bool runs = runtimeRunsMainModule(launcher.settings, launcher.runtime, launcher.session);
       if (!module.empty()) {
-        int release = runtimeFeatureRelease(launcher, launcher);
+        int release = runtimeFeatureRelease(launcher.runtime, launcher.session);
         std::printf("release %d\n", release);
-        appendModuleOptions(module, release, launcher.jvmOptions);
+        appendModuleOptions(module, release, launcher.invocation.jvmOptions);
       }
       if (runs) status = runJavaMainThread(launcher.jvmRun()) == 0 ? 0 : kExitFailure;
-      std::printf("stack %llu\nrun result %d\n", static_cast<unsigned long long>(launcher.threadStackSize),
+      std::printf("stack %llu\nrun result %d\n", static_cast<unsigned long long>(launcher.invocation.threadStackSize),
                   static_cast<int>(status));
       std::fflush(stdout);
     }

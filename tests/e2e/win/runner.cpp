@@ -7,7 +7,9 @@
 // The request file is UTF-8 text, one "key value" per line; in values, %XX stands for the byte
 // 0xXX, so that any text (blanks at the ends, tabs, line breaks) can be written.
 //   exe PATH        the executable (lpApplicationName)
-//   cmd TEXT        the command line, handed to CreateProcessW unchanged
+//   cmd TEXT        the command line, handed to CreateProcessW unchanged; given more than once,
+//                   one child per line, all started at once (created suspended, then resumed
+//                   one right after the other), with one status line each, in order
 //   cwd FOLDER      the child's working folder
 //   set NAME=VALUE  an environment variable for the child (repeatable)
 //   unset NAME      removes a variable from the child's environment (repeatable)
@@ -58,7 +60,8 @@ std::wstring decode(const std::string& escaped) {
 }
 
 struct Request {
-  std::wstring exe, cmd, cwd, status;
+  std::wstring exe, cwd, status;
+  std::vector<std::wstring> commandLines;
   DWORD timeout = 60000;
   unsigned repeat = 1;
   bool noHandles = false;
@@ -78,7 +81,7 @@ bool parseRequest(const std::string& text, Request& request) {
     if (key == "exe") {
       request.exe = value;
     } else if (key == "cmd") {
-      request.cmd = value;
+      request.commandLines.push_back(value);
     } else if (key == "cwd") {
       request.cwd = value;
     } else if (key == "status") {
@@ -99,7 +102,9 @@ bool parseRequest(const std::string& text, Request& request) {
       return false;
     }
   }
-  return !request.exe.empty() && !request.status.empty() && request.repeat > 0;
+  if (request.commandLines.empty()) request.commandLines.emplace_back();
+  return !request.exe.empty() && !request.status.empty() && request.repeat > 0 &&
+         (request.commandLines.size() == 1 || request.repeat == 1);
 }
 
 // Lets the child share this process's standard handles, whatever Wine made them from.
@@ -115,6 +120,64 @@ void shareStandardHandles(STARTUPINFOW& startup) {
   }
 }
 
+void prepareStartup(const Request& request, STARTUPINFOW& startup) {
+  startup.cb = sizeof startup;
+  if (request.noHandles) {
+    startup.dwFlags |= STARTF_USESTDHANDLES;  // all three null
+  } else {
+    shareStandardHandles(startup);
+  }
+}
+
+bool startChild(const Request& request, const std::wstring& command, DWORD flags, PROCESS_INFORMATION& process) {
+  STARTUPINFOW startup{};
+  prepareStartup(request, startup);
+  // CreateProcessW may write into the command line buffer, so it gets a private copy.
+  std::vector<wchar_t> commandLine(command.begin(), command.end());
+  commandLine.push_back(L'\0');
+  return CreateProcessW(request.exe.c_str(), commandLine.data(), nullptr, nullptr, !request.noHandles, flags,
+                        nullptr, request.cwd.empty() ? nullptr : request.cwd.c_str(), &startup, &process) != 0;
+}
+
+// The status line of an ended child, or "timeout" once it has been ended after `wait` ms.
+std::string finishChild(HANDLE process, DWORD wait) {
+  if (WaitForSingleObject(process, wait) != WAIT_OBJECT_0) {
+    TerminateProcess(process, 0xDEADDEADu);
+    WaitForSingleObject(process, INFINITE);
+    return "timeout";
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process, &status);
+  char line[16];
+  std::snprintf(line, sizeof line, "%08lX", status);
+  return line;
+}
+
+// Several children at once: all are created suspended and then let go together, so that they
+// race each other from their first instruction on.
+int runTogether(const Request& request) {
+  std::vector<PROCESS_INFORMATION> children;
+  for (const std::wstring& command : request.commandLines) {
+    PROCESS_INFORMATION process{};
+    if (!startChild(request, command, CREATE_SUSPENDED, process)) {
+      for (PROCESS_INFORMATION& child : children) TerminateProcess(child.hProcess, 0xDEADDEADu);
+      return fail("CreateProcessW failed");
+    }
+    children.push_back(process);
+  }
+  for (PROCESS_INFORMATION& child : children) ResumeThread(child.hThread);
+  ULONGLONG deadline = GetTickCount64() + request.timeout;
+  std::string report;
+  for (PROCESS_INFORMATION& child : children) {
+    ULONGLONG now = GetTickCount64();
+    report += finishChild(child.hProcess, now < deadline ? static_cast<DWORD>(deadline - now) : 0) + "\n";
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+  }
+  if (!writeFile(request.status.c_str(), report)) return fail("cannot write the status file");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv);
@@ -127,44 +190,22 @@ int wmain(int argc, wchar_t** argv) {
   if (!readFile(argv[1], text)) return fail("cannot read the request file");
   Request request;
   if (!parseRequest(text, request)) return fail("malformed request");
+  if (request.commandLines.size() > 1) return runTogether(request);
 
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   std::string report;
   for (unsigned run = 0; run < request.repeat; ++run) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    if (request.noHandles) {
-      startup.dwFlags |= STARTF_USESTDHANDLES;  // all three null
-    } else {
-      shareStandardHandles(startup);
-    }
     PROCESS_INFORMATION process{};
-    // CreateProcessW may write into the command line buffer, so it gets a private copy.
-    std::vector<wchar_t> commandLine(request.cmd.begin(), request.cmd.end());
-    commandLine.push_back(L'\0');
     LARGE_INTEGER begin, end;
     QueryPerformanceCounter(&begin);
-    if (!CreateProcessW(request.exe.c_str(), commandLine.data(), nullptr, nullptr, !request.noHandles, 0, nullptr,
-                        request.cwd.empty() ? nullptr : request.cwd.c_str(), &startup, &process)) {
-      return fail("CreateProcessW failed");
-    }
+    if (!startChild(request, request.commandLines.front(), 0, process)) return fail("CreateProcessW failed");
     CloseHandle(process.hThread);
-    char line[64];
-    if (WaitForSingleObject(process.hProcess, request.timeout) != WAIT_OBJECT_0) {
-      TerminateProcess(process.hProcess, 0xDEADDEADu);
-      WaitForSingleObject(process.hProcess, INFINITE);
-      std::snprintf(line, sizeof line, "timeout");
-    } else {
-      QueryPerformanceCounter(&end);
-      DWORD status = 0;
-      GetExitCodeProcess(process.hProcess, &status);
-      if (request.repeat == 1) {
-        std::snprintf(line, sizeof line, "%08lX", status);
-      } else {
-        long long micros = (end.QuadPart - begin.QuadPart) * 1000000 / frequency.QuadPart;
-        std::snprintf(line, sizeof line, "%08lX %lld", status, micros);
-      }
+    std::string line = finishChild(process.hProcess, request.timeout);
+    QueryPerformanceCounter(&end);
+    if (request.repeat > 1 && line != "timeout") {
+      long long micros = (end.QuadPart - begin.QuadPart) * 1000000 / frequency.QuadPart;
+      line += " " + std::to_string(micros);
     }
     CloseHandle(process.hProcess);
     report += line;

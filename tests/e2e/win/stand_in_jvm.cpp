@@ -34,10 +34,14 @@
 //   detach_result N        answer of DetachCurrentThread (default 0)
 //   string_class missing   FindClass("java/lang/String") fails, so that no String can be made
 //   create_delay MS        JNI_CreateJavaVM takes MS milliseconds before it answers
+//   default_args_wait stop JNI_GetDefaultJavaVMInitArgs, which the launcher asks before it
+//                          creates the JVM, answers only once the process's service (see
+//                          "service") is stop-pending, or after a minute
 //   exit_delay MS          System.exit waits MS milliseconds after the exit hook before the
 //                          process ends, giving other threads time to act meanwhile
 //   secondary_main M       the main class's static secondaryMain(String[]): missing (default),
-//                          void (answers nothing) or int N (returns N)
+//                          void (answers nothing), int N (returns N) or int first (returns the
+//                          number its first argument starts with)
 //   stop_method M          the main class's static stop(): missing (default) or present;
 //                          stop() logs its thread and releases a main that waits for it
 //   service NAME           the service the process runs as: its state, as the service control
@@ -53,6 +57,7 @@
 //     thread MS TEXT       starts a non-daemon thread that prints TEXT after MS milliseconds
 //     wait_stop            waits (a minute at most) until stop() has been called
 //     wait_file NAME       waits (a minute at most) until the file NAME exists beside the stand-in
+//   wait_limit S           how long main's waits last at most, in seconds (default 60)
 // Built against the newest Windows API, unlike the launcher.
 #define _WIN32_WINNT 0x0A00
 #include "support/win/windows.h"
@@ -130,10 +135,12 @@ struct Script {
   jint detachResult = 0;
   bool stringClassMissing = false;
   DWORD createDelay = 0;
+  bool defaultArgsWaitForStop = false;
   DWORD exitDelay = 0;
   std::string stopMethod = "missing";
   std::string secondaryMain = "missing";
   std::wstring serviceName;
+  DWORD waitLimitMs = 60000;
   bool log = true;
   std::vector<std::string> mainActions;
 };
@@ -160,18 +167,22 @@ void logRecord(std::initializer_list<std::string> fields) {
 
 void violation(const std::string& what) { logRecord({"violation", what}); }
 
-// The state of the process's own service, asked of the service control manager.
-void logServiceState(const char* where) {
-  if (script.serviceName.empty()) return;
-  std::string state = "unknown";
+// The state of the process's own service, asked of the service control manager; 0 when unknown.
+DWORD serviceState() {
   SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
   SC_HANDLE service = manager != nullptr ? OpenServiceW(manager, script.serviceName.c_str(), SERVICE_QUERY_STATUS)
                                          : nullptr;
   SERVICE_STATUS status{};
-  if (service != nullptr && QueryServiceStatus(service, &status)) state = std::to_string(status.dwCurrentState);
+  DWORD state = service != nullptr && QueryServiceStatus(service, &status) ? status.dwCurrentState : 0;
   if (service != nullptr) CloseServiceHandle(service);
   if (manager != nullptr) CloseServiceHandle(manager);
-  logRecord({"service-state", where, state});
+  return state;
+}
+
+void logServiceState(const char* where) {
+  if (script.serviceName.empty()) return;
+  DWORD state = serviceState();
+  logRecord({"service-state", where, state != 0 ? std::to_string(state) : "unknown"});
 }
 
 void startUp() {
@@ -201,8 +212,10 @@ void startUp() {
     else if (key == "stop_method") script.stopMethod = value;
     else if (key == "secondary_main") script.secondaryMain = value;
     else if (key == "create_delay") script.createDelay = static_cast<DWORD>(std::atoi(value.c_str()));
+    else if (key == "default_args_wait") script.defaultArgsWaitForStop = value == "stop";
     else if (key == "exit_delay") script.exitDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "service") script.serviceName = fromUtf8(value);
+    else if (key == "wait_limit") script.waitLimitMs = static_cast<DWORD>(std::atoi(value.c_str())) * 1000;
     else if (key == "log") script.log = value != "off";
     else if (key == "main") script.mainActions.push_back(value);
     else problems.push_back("unknown script line: " + line);
@@ -252,6 +265,7 @@ std::vector<std::wstring> classPath;
 std::set<std::string> throwableClasses;
 std::set<DWORD> attachedThreads;
 bool vmCreated = false;
+bool vmDestroyed = false;  // DestroyJavaVM has returned
 DWORD creatorThread = 0;
 void(JNICALL* exitHook)(jint) = nullptr;
 
@@ -465,16 +479,16 @@ void runMain(Value* arguments) {
       LeaveCriticalSection(&lock);
       bool done = false;
       if (verb == "wait_stop") {
-        done = WaitForSingleObject(stopCalled, 60000) == WAIT_OBJECT_0;
+        done = WaitForSingleObject(stopCalled, script.waitLimitMs) == WAIT_OBJECT_0;
       } else {
-        for (int i = 0; i < 1200 && !done; ++i) {
+        for (DWORD i = 0; i < script.waitLimitMs / 50 && !done; ++i) {
           done = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
           if (!done) Sleep(50);
         }
       }
       EnterCriticalSection(&lock);
       if (done) logRecord({verb == "wait_stop" ? "main-stopped" : "main-released"});
-      else violation("main waited a minute in vain: " + action);
+      else violation("main waited in vain: " + action);
     } else {
       violation("unknown main action: " + action);
     }
@@ -576,6 +590,10 @@ jvalue invoke(const Method* method, Value* receiver, const std::vector<jvalue>& 
     logRecord({"secondary-end"});
     jvalue result;
     result.i = script.secondaryMain.compare(0, 4, "int ") == 0 ? std::atoi(script.secondaryMain.c_str() + 4) : 0;
+    if (script.secondaryMain == "int first") {
+      Value* first = arguments->elements.empty() ? nullptr : arguments->elements.front();
+      result.i = first != nullptr && first->kind == Kind::String ? std::atoi(toUtf8(first->text).c_str()) : 0;
+    }
     return result;
   }
   if (name == "main") {
@@ -1063,6 +1081,9 @@ jint JNICALL destroyJavaVm(JavaVM* vm) {
   }
   nonDaemonThreads.clear();
   logRecord({"destroy"});
+  EnterCriticalSection(&lock);
+  vmDestroyed = true;
+  LeaveCriticalSection(&lock);
   return JNI_OK;
 }
 
@@ -1070,6 +1091,13 @@ jint JNICALL attachCurrentThread(JavaVM* vm, void** env, void* arguments) {
   if (vm != &javaVm) violation("AttachCurrentThread on another JavaVM");
   (void)arguments;
   logRecord({"attach", std::to_string(GetCurrentThreadId())});
+  EnterCriticalSection(&lock);
+  bool destroyed = vmDestroyed;
+  LeaveCriticalSection(&lock);
+  if (destroyed) {
+    violation("AttachCurrentThread after DestroyJavaVM returned");
+    return JNI_ERR;
+  }
   threadState.env.functions = &nativeInterface;
   threadState.attached = true;
   EnterCriticalSection(&lock);
@@ -1205,6 +1233,8 @@ namespace {
   startUp();
   auto* initArgs = static_cast<koru::JDK1_1InitArgs*>(arguments);
   logRecord({"default-args", std::to_string(initArgs->version)});
+  // The service manager offers no wait for a state of another's service: it is asked again.
+  for (int i = 0; script.defaultArgsWaitForStop && i < 3000 && serviceState() != SERVICE_STOP_PENDING; ++i) Sleep(20);
   if (initArgs->version != JNI_VERSION_1_1) {
     return initArgs->version <= script.newestJni ? JNI_OK : JNI_EVERSION;
   }
