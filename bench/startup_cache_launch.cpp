@@ -24,17 +24,19 @@ int main(int argc, char** argv) {
   uint32_t status = kExitFailure;
   {
     JavaLauncher launcher;
+    // As in koru.exe, a System.exit finishes the cache from the exit hook.
+    JvmHooksInstalled hooks(launcher.session);
     // Paths in the launcher's backslash form, which the native seam maps back.
-    launcher.javaHome = replaced(fromUtf8(argv[1]), u'/', u'\\') + u"\\";
-    launcher.jvmLibraryPath = launcher.javaHome + u"lib\\server\\libjvm.so";
-    if (!parseVersion(fromUtf8(argv[2]), 0, launcher.version)) return 2;
+    launcher.runtime.javaHome = replaced(fromUtf8(argv[1]), u'/', u'\\') + u"\\";
+    launcher.runtime.jvmLibraryPath = launcher.runtime.javaHome + u"lib\\server\\libjvm.so";
+    if (!parseVersion(fromUtf8(argv[2]), 0, launcher.runtime.version)) return 2;
     seam::setModulePath(replaced(fromUtf8(argv[3]), u'/', u'\\'));
-    launcher.startupCache = std::string(argv[4]) == "on";
-    launcher.mainClassName = replaced(fromUtf8(argv[5]), u'.', u'/');
-    for (int i = 6; i < argc; ++i) launcher.arguments.push_back(fromUtf8(argv[i]));
-    launcher.jvmOptions.push_back(std::string("-Djava.class.path=") + argv[3]);
-    prepareStartupCache(launcher, launcher, launcher, launcher.startupCacheRun);
-    if (loadJvmLibrary(launcher, launcher)) {
+    launcher.settings.startupCache = std::string(argv[4]) == "on";
+    launcher.settings.mainClassName = replaced(fromUtf8(argv[5]), u'.', u'/');
+    for (int i = 6; i < argc; ++i) launcher.invocation.arguments.push_back(fromUtf8(argv[i]));
+    launcher.invocation.jvmOptions.push_back(std::string("-Djava.class.path=") + argv[3]);
+    prepareStartupCache(launcher.settings, launcher.runtime, launcher.invocation, launcher.session.startupCacheRun);
+    if (loadJvmLibrary(launcher.runtime, launcher.session)) {
       status = runJavaMainThread(launcher.jvmRun()) == 0 ? 0 : kExitFailure;
     }
   }

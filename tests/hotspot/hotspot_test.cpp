@@ -702,18 +702,18 @@ int runChild(int argc, char** argv) {
       if (option.rfind("--exe=", 0) == 0) {
         // The executable is the whole class path, as a packed one is.
         seam::setModulePath(replaced(fromUtf8(option.substr(6)), u'/', u'\\'));
-        launcher.jvmOptions = {"-Xcheck:jni", "-XX:-UsePerfData", "-Djava.class.path=" + option.substr(6)};
+        launcher.invocation.jvmOptions = {"-Xcheck:jni", "-XX:-UsePerfData", "-Djava.class.path=" + option.substr(6)};
       }
       if (option.rfind("--runtime=", 0) == 0) {
         size_t comma = option.find(',');
         std::string home = option.substr(10, comma - 10);
         // In the launcher's backslash form, which the native seam maps back.
         Text javaHome = replaced(fromUtf8(home), u'/', u'\\') + u"\\";
-        launcher.jvmLibraryPath = javaHome + u"lib\\server\\libjvm.so";
-        launcher.javaHome = javaHome;
-        EXPECT_TRUE(parseVersion(fromUtf8(option.substr(comma + 1)), 0, launcher.version));
+        launcher.runtime.jvmLibraryPath = javaHome + u"lib\\server\\libjvm.so";
+        launcher.runtime.javaHome = javaHome;
+        EXPECT_TRUE(parseVersion(fromUtf8(option.substr(comma + 1)), 0, launcher.runtime.version));
       }
-      if (option == "--cache") launcher.startupCache = true;
+      if (option == "--cache") launcher.settings.startupCache = true;
       if (option.rfind("--abort-on=", 0) == 0) {
         size_t comma = option.find(',');
         launcher.invocation.jvmOptions.push_back("-XX:+UnlockDiagnosticVMOptions");
@@ -722,9 +722,9 @@ int runChild(int argc, char** argv) {
         launcher.invocation.jvmOptions.push_back("-XX:-CreateCoredumpOnCrash");
       }
     }
-    if (launcher.startupCache) {
-      prepareStartupCache(launcher, launcher, launcher, launcher.startupCacheRun);
-      std::printf("cache: %s\n", toUtf8(launcher.startupCacheRun.description).c_str());
+    if (launcher.settings.startupCache) {
+      prepareStartupCache(launcher.settings, launcher.runtime, launcher.invocation, launcher.session.startupCacheRun);
+      std::printf("cache: %s\n", toUtf8(launcher.session.startupCacheRun.description).c_str());
       std::fflush(stdout);
     }
     if (callExit) {
