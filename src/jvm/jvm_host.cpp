@@ -228,6 +228,8 @@ JvmHooksInstalled::~JvmHooksInstalled() { hookedSession.store(previous_); }
 void JNICALL jvmExitHook(jint code) {
   launchTrace().end(code, u"System.exit");
   JvmSession* session = hookedSession.load();
+  // The JVM has written its archives; the process ends when the hook returns.
+  if (session != nullptr) finishStartupCache(session->startupCacheRun);
   if (session != nullptr && session->exitListener != nullptr) session->exitListener->onJvmExit(code);
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <mutex>
 
+#include "jvm/startup_cache.h"
+
 namespace koru {
 
 class JvmExitListener;
@@ -58,6 +60,8 @@ struct JvmSession {
   /// Called on the Java main thread once the main class exists, before main runs: from then on
   /// other threads may call into the JVM. Empty: nobody waits.
   std::function<void()> mainClassFound;
+  /// The start-up cache of this run, finished once the JVM has ended.
+  StartupCache startupCacheRun;
 };
 
 /// Makes `session` the one whose listener the JVM's exit and abort hooks reach, for as long as

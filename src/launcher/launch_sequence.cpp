@@ -2,6 +2,7 @@
 #include "jvm/jvm_host.h"
 #include "jvm/jvm_options.h"
 #include "jvm/module_options.h"
+#include "jvm/startup_cache.h"
 #include "launcher/java_launcher.h"
 #include "platform/launch_trace.h"
 #include "platform/platform.h"
@@ -43,6 +44,8 @@ uint32_t JavaLauncher::run() {
   // gathered so far, and a missing main class then ends the run. A path or parameter the JVM
   // could not read stops the run before the JVM exists.
   if (!assembleJvmOptions(settings, runtime, session, invocation) && invocation.textRefused) return kExitFailure;
+  prepareStartupCache(settings, runtime, invocation, session.startupCacheRun);
+  if (tracing() && !session.startupCacheRun.description.empty()) trace({session.startupCacheRun.description});
   // The hooks stay until the teardown has destroyed the JVM: a System.exit may come from any
   // of the program's threads until then.
   hooks_.emplace(session);

@@ -96,6 +96,30 @@ TextList findEntryNames(TextView pattern);
 /// Removes a folder; false when it is not empty or cannot be removed.
 [[nodiscard]] bool removeEmptyFolder(TextView path);
 
+/// The size, last-write time (in the system's own units) and kind of a file or folder.
+struct FileStamp {
+  uint64_t size = 0;
+  uint64_t time = 0;
+  bool folder = false;
+};
+
+/// The stamp of an existing file or folder; false when there is none or it cannot be read.
+[[nodiscard]] bool fileStamp(TextView path, FileStamp& stamp);
+
+/// A path as a JVM option names it: as it stands on Windows (the native stand-in gives the
+/// native form).
+Text optionPath(TextView path);
+
+/// Creates an empty file; false when it exists already or cannot be made.
+[[nodiscard]] bool createEmptyFile(TextView path);
+
+/// Removes a file; false when it is missing, open elsewhere without leave, or cannot be removed.
+[[nodiscard]] bool removeFile(TextView path);
+
+/// Gives a file a new name in the same volume in one step; false, with nothing changed, when
+/// `to` exists already or the file cannot be renamed.
+[[nodiscard]] bool renameFileNoReplace(TextView from, TextView to);
+
 /// Makes the folder the process's current folder.
 [[nodiscard]] bool setCurrentFolder(TextView path);
 
@@ -173,6 +197,18 @@ void closeTraceOutput(TraceOutput* output);
 /// Writes the text as UTF-8 with one write, so that lines written from several threads do not
 /// mix. A failed write is ignored.
 void writeUtf8(TraceOutput* output, TextView text);
+
+/// Starts `program` with `arguments` as a job of its own that outlives this process: no window,
+/// no inherited handles, below normal priority. When the program ends with status 0 the job
+/// renames `made` to `kept` (a name in the same folder) unless `kept` exists; then it removes
+/// `made` and `leftovers` (files still there). False when the job cannot be started, when a
+/// path or argument holds a character the job's command line cannot carry (a double quote or a
+/// percent sign), or when they are too long for it together (about 8000 characters).
+[[nodiscard]] bool startDetachedJob(TextView program, const TextList& arguments, TextView made,
+                                    TextView kept, const TextList& leftovers);
+
+/// The identifier of this process.
+uint32_t currentProcessId();
 
 // --- Registry, read only ---------------------------------------------------------------------
 // Keys under HKEY_LOCAL_MACHINE (or HKEY_CURRENT_USER), opened with KEY_READ, or with

@@ -2,6 +2,7 @@
 // backslashes in paths become slashes, narrow text is UTF-8, and the profile functions are
 // emulated on plain UTF-8 INI files with the Win32 counting rules.
 #include <dirent.h>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -218,6 +219,35 @@ bool createFolder(TextView path, uint32_t& error) {
 
 bool removeEmptyFolder(TextView path) { return ::rmdir(native(path).c_str()) == 0; }
 
+bool fileStamp(TextView path, FileStamp& stamp) {
+  struct stat info;
+  if (::stat(native(path).c_str(), &info) != 0) return false;
+  stamp.size = static_cast<uint64_t>(info.st_size);
+  stamp.time = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
+               static_cast<uint64_t>(info.st_mtim.tv_nsec);
+  stamp.folder = S_ISDIR(info.st_mode);
+  return true;
+}
+
+Text optionPath(TextView path) { return fromUtf8(native(path)); }
+
+bool createEmptyFile(TextView path) {
+  int file = ::open(native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (file < 0) return false;
+  ::close(file);
+  return true;
+}
+
+bool removeFile(TextView path) { return ::unlink(native(path).c_str()) == 0; }
+
+bool renameFileNoReplace(TextView from, TextView to) {
+  // A hard link fails when the new name exists; only then is the old name dropped.
+  std::string source = native(from);
+  if (::link(source.c_str(), native(to).c_str()) != 0) return false;
+  static_cast<void>(::unlink(source.c_str()));
+  return true;
+}
+
 bool setCurrentFolder(TextView path) { return ::chdir(native(path).c_str()) == 0; }
 
 namespace {
@@ -430,6 +460,55 @@ bool startProcess(TextView application, bool waitForExit, uint32_t& exitCode) {
   exitCode = exited ? static_cast<uint32_t>(WEXITSTATUS(status)) : 0;
   return true;
 }
+
+bool startDetachedJob(TextView program, const TextList& arguments, TextView made, TextView kept,
+                      const TextList& leftovers) {
+  // Programs are named as on Windows; a name ending in ".exe" runs the Linux program without it.
+  std::string path = native(program);
+  if (endsWith(program, u".exe") && ::access(path.c_str(), X_OK) != 0) path.resize(path.size() - 4);
+  // Everything is made before fork: between fork and exec, and in the job, only calls that are
+  // safe after fork in a process with threads are made.
+  std::vector<std::string> words{path};
+  for (const Text& argument : arguments) words.push_back(native(argument));
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::string madePath = native(made);
+  std::string keptPath = native(kept);
+  std::vector<std::string> leftoverPaths;
+  for (const Text& leftover : leftovers) leftoverPaths.push_back(native(leftover));
+
+  pid_t job = fork();
+  if (job < 0) return false;
+  if (job == 0) {
+    // The job: a session of its own, so that it outlives this process, with no standard streams.
+    setsid();
+    int nothing = ::open("/dev/null", O_RDWR);
+    dup2(nothing, 0);
+    dup2(nothing, 1);
+    dup2(nothing, 2);
+    if (fork() != 0) _exit(0);
+    pid_t child = fork();
+    if (child == 0) {
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+        WEXITSTATUS(status) == 0) {
+      static_cast<void>(::link(madePath.c_str(), keptPath.c_str()));
+    }
+    ::unlink(madePath.c_str());
+    for (const std::string& leftover : leftoverPaths) ::unlink(leftover.c_str());
+    _exit(0);
+  }
+  // The first child ends at once, leaving the job to init.
+  int status = 0;
+  waitpid(job, &status, 0);
+  return true;
+}
+
+uint32_t currentProcessId() { return static_cast<uint32_t>(getpid()); }
 
 // --- Registry, read only ---------------------------------------------------------------------
 // An in-memory HKEY_LOCAL_MACHINE per view and one HKEY_CURRENT_USER, filled by the tests. The

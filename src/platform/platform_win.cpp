@@ -176,6 +176,30 @@ bool createFolder(TextView path, uint32_t& error) {
 
 bool removeEmptyFolder(TextView path) { return RemoveDirectoryW(W(Text(path))) != 0; }
 
+bool fileStamp(TextView path, FileStamp& stamp) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(W(Text(path)), GetFileExInfoStandard, &data)) return false;
+  stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  stamp.time = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+               data.ftLastWriteTime.dwLowDateTime;
+  stamp.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return true;
+}
+
+Text optionPath(TextView path) { return Text(path); }
+
+bool createEmptyFile(TextView path) {
+  UniqueFile file(CreateFileW(W(Text(path)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  return static_cast<bool>(file);
+}
+
+bool removeFile(TextView path) { return DeleteFileW(W(Text(path))) != 0; }
+
+bool renameFileNoReplace(TextView from, TextView to) {
+  return MoveFileExW(W(Text(from)), W(Text(to)), 0) != 0;
+}
+
 bool setCurrentFolder(TextView path) { return SetCurrentDirectoryW(W(Text(path))) != 0; }
 
 bool readFileBytes(TextView path, uint64_t offset, size_t count, std::vector<uint8_t>& bytes) {
@@ -318,6 +342,52 @@ bool startProcess(TextView application, bool waitForExit, uint32_t& exitCode) {
   exitCode = code;
   return true;
 }
+
+namespace {
+// Appends a path or argument in double quotes; false for one the command line cannot carry.
+bool appendQuoted(TextView piece, Text& commandLine) {
+  if (piece.find_first_of(u"\"%") != TextView::npos) return false;
+  commandLine += u" \"";
+  commandLine += piece;
+  commandLine += u'"';
+  return true;
+}
+}  // namespace
+
+bool startDetachedJob(TextView program, const TextList& arguments, TextView made, TextView kept,
+                      const TextList& leftovers) {
+  Text shell = environmentVariable(u"ComSpec");
+  if (shell.empty()) shell = u"cmd.exe";
+  // cmd /s strips the outer quotes of /c's text and runs the rest as written: the program, then
+  // on success the rename (ren never replaces a file and never asks), then the removals.
+  Text job;
+  bool carried = appendQuoted(program, job);
+  for (const Text& argument : arguments) carried = carried && appendQuoted(argument, job);
+  job += u" && ren";
+  TextView keptName = kept.substr(kept.rfind(u'\\') + 1);
+  carried = carried && appendQuoted(made, job) && appendQuoted(keptName, job);
+  job += u" >nul 2>nul) & del /f /q";
+  carried = carried && appendQuoted(made, job);
+  for (const Text& leftover : leftovers) carried = carried && appendQuoted(leftover, job);
+  job += u" >nul 2>nul";
+  // cmd reads at most 8191 characters of a command.
+  if (!carried || job.size() > 8000) return false;
+  Text commandLine = u"\"" + shell + u"\" /d /v:off /s /c \"(" + job + u"\"";
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  DWORD flags = CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | BELOW_NORMAL_PRIORITY_CLASS;
+  if (!CreateProcessW(W(shell), W(commandLine.data()), nullptr, nullptr, FALSE, flags, nullptr,
+                      nullptr, &startup, &process)) {
+    return false;
+  }
+  UniqueHandle processHandle(process.hProcess);
+  UniqueHandle threadHandle(process.hThread);
+  return true;
+}
+
+uint32_t currentProcessId() { return GetCurrentProcessId(); }
 
 // --- Registry, read only ---------------------------------------------------------------------
 

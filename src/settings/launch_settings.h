@@ -32,6 +32,8 @@ struct LaunchSettings {
   Text pairProduct;
   bool pairReturnCode = false;
   Text downloadUrl;
+  /// "Startup Cache" is `auto`: the JVM keeps its class data in a cache of the user's.
+  bool startupCache = false;
   /// "Virtual Machine Parameters" of the per-user settings file, applied after the main ones.
   Text userVmParameters;
 };

@@ -160,6 +160,8 @@ bool readLauncherSettings(LaunchSettings& values) {
   // The page the runtime-not-found dialog links to, when the default one does not offer the
   // versions the application needs.
   values.downloadUrl = readSetting(settings, kSectionRuntime, u"Download URL");
+  values.startupCache =
+      equalsIgnoreCase(readSetting(settings, kSectionRuntime, u"Startup Cache"), u"auto");
   return true;
 }
 

@@ -273,6 +273,27 @@ TEST_F(LauncherSettings, DownloadUrlIsATextOfTheRuntimeSection) {
   EXPECT_EQ(none.downloadUrl, u"");
 }
 
+TEST_F(LauncherSettings, StartupCacheIsOnForAutoAlone) {
+  struct Case {
+    const char* line;
+    bool on;
+  } cases[] = {{"", false},
+               {"Startup Cache=auto\n", true},
+               {"Startup Cache=AUTO\n", true},
+               {"Startup Cache=off\n", false},
+               {"Startup Cache=yes\n", false}};
+  for (const Case& c : cases) {
+    LaunchSettings launcher;
+    ASSERT_TRUE(read(launcher, std::string(kMainClassLine) + c.line));
+    EXPECT_EQ(launcher.startupCache, c.on) << c.line;
+  }
+  // An append section gives " auto", which is no keyword.
+  LaunchSettings appended;
+  ASSERT_TRUE(read(appended, std::string(kMainClassLine) +
+                                 "[Java Runtime Environment+]\nStartup Cache=auto\n"));
+  EXPECT_FALSE(appended.startupCache);
+}
+
 TEST_F(LauncherSettings, ProductInformationHasNoAppendSection) {
   LaunchSettings launcher;
   ASSERT_TRUE(read(launcher, std::string(kMainClassLine) +

@@ -2081,3 +2081,58 @@ pack_case(name="pack_utf8_intl_folders", no_ini=True, exe=INTL + "/App.exe",
           log_at=INTL + "/bin/server", script="main echo\n", args="\u4e2d",
           classes=[("com/example/App", True)], args_seen=["\u4e2d", "\u0416", "\U0001F600"],
           stdout="\u4e2d\n\u0416\n\U0001F600\n", check=check_whole_names)
+
+
+# --- Start-up cache --------------------------------------------------------------------------------
+# The class path is a jar (the JVM archives classes from jar files only), LOCALAPPDATA a folder of
+# the case; the runtime's version comes from its release file. The stand-in writes no archive,
+# so every run with the cache on is a first start that makes one; the names hold hashes and the
+# process id, so the options are matched as patterns.
+
+def check_cache_options(expected, folder="App"):
+    """expected: patterns of the options after the class path, {stem} standing for the start of
+    every cache file's name in the product's cache folder under LOCALAPPDATA."""
+    def check(run):
+        problems = []
+        cache = run.fill(r"{dir}\local" + "\\" + folder + r"\Startup Cache")
+        stem = re.escape(cache + "\\") + r"App-[0-9a-f]{16}-[0-9a-f]{16}"
+        options = [text for text, hook in run.log.options if not hook]
+        expect(problems, "class path option", run.fill(r"-Djava.class.path={dir}\app.jar;"), options[0])
+        patterns = [p.replace("{stem}", stem) for p in expected]
+        if len(options) - 1 != len(patterns) or not all(re.fullmatch(p, o) for p, o in zip(patterns, options[1:])):
+            problems.append("JVM options:\n    expected %r\n    actual   %r" % (patterns, options[1:]))
+        made = os.path.isdir(os.path.join(run.folder, "local", folder, "Startup Cache"))
+        expect(problems, "cache folder under LOCALAPPDATA", expected != NO_CACHE, made)
+        return problems
+    return check
+
+
+NO_CACHE = ["-Dafter=1"]
+DYNAMIC_MAKE = [r"-Xshare:auto", r"-Xlog:cds\*=off", r"-XX:ArchiveClassesAtExit={stem}\.\d+\.tmp", "-Dafter=1"]
+AOT_MAKE = [r"-Xshare:auto", r"-Xlog:cds\*=off", r"-Xlog:aot\*=off", r"-XX:DumpLoadedClassList={stem}\.\d+\.classlist",
+            "-Dafter=1"]
+for name, setting, release, expected, product in [
+        ("absent", None, "25.0.1", NO_CACHE, None),
+        ("off", "off", "25.0.1", NO_CACHE, None),
+        ("runtime_too_old", "auto", "12.0.2", NO_CACHE, None),
+        ("runtime_version_unknown", "auto", None, NO_CACHE, None),
+        ("java8", "auto", "1.8.0_402", NO_CACHE, None),
+        ("dynamic_archive_from_13", "auto", "13.0.1", DYNAMIC_MAKE, None),
+        ("dynamic_archive_up_to_24", "AUTO", "24.0.2", DYNAMIC_MAKE, None),
+        ("aot_cache_from_25", "auto", "25.0.1", AOT_MAKE, None),
+        ("in_the_product_folder", "auto", "17.0.9", DYNAMIC_MAKE, "My Tool")]:
+    # The runtime's own class-data archive, which a dynamic one builds on.
+    files = {"app.jar": b"PK\x05\x06" + b"\0" * 18, "rt/bin/server/classes.jsa": b"", "local/other.txt": b""}
+    if release is not None:
+        files["rt/release"] = 'JAVA_VERSION="%s"\r\n' % release
+    runtime = {"Virtual Machine Parameters": "-Dafter=1"}
+    if setting is not None:
+        runtime["Startup Cache"] = setting
+    ini = {"Java Runtime Environment": runtime, "Class Path": {"Class Path": r"\app.jar"}}
+    if product is not None:
+        ini["Product Information"] = {"Product Name": product}
+    # The stand-in looks classes up in folders alone, so Main is not found in the jar; the JVM
+    # has been created with the options by then.
+    case(name="startup_cache_" + name, ini=ini, files=files, env={"LOCALAPPDATA": r"{dir}\local"},
+         stdout=class_not_found("Main"), status=FAILURE, main_called=False,
+         check=check_cache_options(expected, product or "App"))

@@ -8,6 +8,8 @@
 #include <jni.h>
 #include <signal.h>
 #include <spawn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +30,11 @@
 #include "jvm/jvm_options.h"
 #include "jvm/module_options.h"
 #include "jvm/redirect.h"
+#include "jvm/startup_cache.h"
 #include "launcher/java_launcher.h"
 #include "launcher/single_instance.h"
+#include "platform/native_seam.h"
+#include "platform/platform.h"
 #include "settings/launcher_settings.h"
 #include "support/text.h"
 
@@ -652,6 +657,7 @@ class PrintingListener : public JvmExitListener {
 // --child CLASS [--out=PATH] [--err=PATH] [--ibm] [--listener] [--stack=BYTES]
 //         [--abort-on=EXCEPTION,ERRORFILE] [--call-exit] [--option=TEXT] [--vm-parameters=TEXT]
 //         [--jvm=LIBRARY] [--arg=TEXT] [--module-path] [--native-access=TEXT]
+//         [--exe=PATH] [--runtime=JAVA_HOME,VERSION] [--cache]
 // Runs the launcher's run step (load, then the Java main thread) and its teardown, printing
 // what happened on the way. CLASS is read as "Main Class" is (module/package.Class names a
 // module). --option adds one JVM option as it stands; --vm-parameters adds the options a
@@ -659,6 +665,8 @@ class PrintingListener : public JvmExitListener {
 // modular fixture jar) and --native-access stand for "Module Path" and "Enable Native Access";
 // with them or a main module, the options the runtime's release accepts are added and the
 // release printed. --jvm loads another JVM library, --arg adds an argument for main.
+// --exe makes PATH the executable and the whole class path; --runtime hosts another runtime;
+// --cache turns the start-up cache on and prints what it does ("cache: ...").
 // --call-exit instead creates the JVM on the calling thread and calls callSystemExit.
 int runChild(int argc, char** argv) {
   uint32_t status = kExitFailure;
@@ -691,6 +699,21 @@ int runChild(int argc, char** argv) {
         splitVmParameters(fromUtf8(option.substr(16)), parameters, launcher.invocation.threadStackSize);
         for (const Text& parameter : parameters) launcher.invocation.jvmOptions.push_back(toUtf8(parameter));
       }
+      if (option.rfind("--exe=", 0) == 0) {
+        // The executable is the whole class path, as a packed one is.
+        seam::setModulePath(replaced(fromUtf8(option.substr(6)), u'/', u'\\'));
+        launcher.invocation.jvmOptions = {"-Xcheck:jni", "-XX:-UsePerfData", "-Djava.class.path=" + option.substr(6)};
+      }
+      if (option.rfind("--runtime=", 0) == 0) {
+        size_t comma = option.find(',');
+        std::string home = option.substr(10, comma - 10);
+        // In the launcher's backslash form, which the native seam maps back.
+        Text javaHome = replaced(fromUtf8(home), u'/', u'\\') + u"\\";
+        launcher.runtime.jvmLibraryPath = javaHome + u"lib\\server\\libjvm.so";
+        launcher.runtime.javaHome = javaHome;
+        EXPECT_TRUE(parseVersion(fromUtf8(option.substr(comma + 1)), 0, launcher.runtime.version));
+      }
+      if (option == "--cache") launcher.settings.startupCache = true;
       if (option.rfind("--abort-on=", 0) == 0) {
         size_t comma = option.find(',');
         launcher.invocation.jvmOptions.push_back("-XX:+UnlockDiagnosticVMOptions");
@@ -698,6 +721,11 @@ int runChild(int argc, char** argv) {
         launcher.invocation.jvmOptions.push_back("-XX:ErrorFile=" + option.substr(comma + 1));
         launcher.invocation.jvmOptions.push_back("-XX:-CreateCoredumpOnCrash");
       }
+    }
+    if (launcher.settings.startupCache) {
+      prepareStartupCache(launcher.settings, launcher.runtime, launcher.invocation, launcher.session.startupCacheRun);
+      std::printf("cache: %s\n", toUtf8(launcher.session.startupCacheRun.description).c_str());
+      std::fflush(stdout);
     }
     if (callExit) {
       if (loadJvmLibrary(launcher.runtime, launcher.session) && createJvm(launcher.jvmRun())) callSystemExit(launcher.session.jniEnv);
@@ -985,6 +1013,193 @@ TEST_F(LauncherProcessInFolder, FailedRedirectionIsDescribedAndTheProgramStillRu
   expectInOrder(run.output, {"java.io.FileNotFoundException", "to out"});
   EXPECT_EQ(readWhole(err), "to err\n");
   expectNoCheckWarning(run.output);
+}
+
+// --- The start-up cache ----------------------------------------------------------------------
+
+struct CacheRuntime {
+  const char* home;
+  const char* version;
+};
+
+// The runtimes here: the tier's own, and Temurin 25 (the AOT cache) where it is installed.
+std::vector<CacheRuntime> cacheRuntimes() {
+  static const std::string tier = std::string(kJvmLibrary).substr(0, std::string(kJvmLibrary).rfind("/lib/server/"));
+  std::vector<CacheRuntime> runtimes{{tier.c_str(), "17"}};
+  if (access("/usr/lib/jvm/temurin-25-jdk-amd64/lib/server/libjvm.so", R_OK) == 0) {
+    runtimes.push_back({"/usr/lib/jvm/temurin-25-jdk-amd64", "25"});
+  }
+  return runtimes;
+}
+
+// A packed executable (the fixture binary with its jar) in a folder of its own, LOCALAPPDATA
+// beside it, and child launchers that run its program with or without the cache.
+class StartupCacheProcess : public LauncherProcessInFolder {
+ protected:
+  void SetUp() override {
+    LauncherProcessInFolder::SetUp();
+    exe_ = folder_ + "/App.exe";
+    std::ofstream(exe_, std::ios::binary) << readWhole(KORU_HOTSPOT_PACKED);
+    mkdir((folder_ + "/local").c_str(), 0755);
+    setenv("LOCALAPPDATA", (folder_ + "/local").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("LOCALAPPDATA");
+    unsetenv("JAVA_TOOL_OPTIONS");
+    LauncherProcessInFolder::TearDown();
+  }
+
+  ChildRun run(const CacheRuntime& runtime, bool cache, const std::string& version = "") {
+    std::vector<std::string> arguments = {"koru/packed/Packed", "--exe=" + exe_,
+                                          std::string("--runtime=") + runtime.home + "," +
+                                              (version.empty() ? runtime.version : version)};
+    if (cache) arguments.push_back("--cache");
+    return runChildLauncher(arguments);
+  }
+
+  // The files of the cache folder.
+  std::vector<std::string> cacheFiles() {
+    std::vector<std::string> names;
+    std::string folder = folder_ + "/local/App/Startup Cache";
+    for (const Text& name : findEntryNames(fromUtf8(folder + "/*"))) {
+      if (name != u"." && name != u"..") names.push_back(folder + "/" + toUtf8(name));
+    }
+    return names;
+  }
+
+  // Waits (the AOT cache is made by a job after the run) until the folder holds one finished
+  // cache, and answers it.
+  std::string waitForCache() {
+    for (int i = 0; i < 1200; ++i) {
+      std::vector<std::string> files = cacheFiles();
+      if (files.size() == 1 && (files[0].size() > 4 && (files[0].substr(files[0].size() - 4) == ".jsa" ||
+                                                        files[0].substr(files[0].size() - 4) == ".aot"))) {
+        return files[0];
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::string listing;
+    for (const std::string& file : cacheFiles()) listing += file + "\n";
+    ADD_FAILURE() << "no single finished cache:\n" << listing;
+    return "";
+  }
+
+  // The program's own output: the child's lines without the launcher's report lines.
+  static std::string programOutput(const std::string& output) {
+    std::string kept;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("cache: ", 0) != 0) kept += line + "\n";
+    }
+    return kept;
+  }
+
+  // Runs with the JVM's class-loading log on (for this run only, through the environment, so
+  // that the options and with them the cache's name stay as they are); answers whether the
+  // program's class came from the cache.
+  bool classFromCache(const CacheRuntime& runtime, ChildRun& result) {
+    std::string log = folder_ + "/load.log";
+    setenv("JAVA_TOOL_OPTIONS", ("-Xlog:class+load=info:file=" + log).c_str(), 1);
+    result = run(runtime, true);
+    unsetenv("JAVA_TOOL_OPTIONS");
+    std::string text = readWhole(log);
+    std::remove(log.c_str());
+    return text.find("koru.packed.Packed source: shared objects file") != std::string::npos;
+  }
+
+  std::string exe_;
+};
+
+TEST_F(StartupCacheProcess, MadeThenUsedWithTheSameOutputAndStatus) {
+  for (const CacheRuntime& runtime : cacheRuntimes()) {
+    SCOPED_TRACE(runtime.home);
+    std::system(("rm -rf '" + folder_ + "/local/App'").c_str());
+    ChildRun plain = run(runtime, false);
+    ASSERT_TRUE(plain.ended) << plain.output;
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    expectInOrder(plain.output, {"hello from the appended jar []\n", "to err from the appended jar\n"});
+
+    ChildRun first = run(runtime, true);
+    ASSERT_TRUE(first.ended) << first.output;
+    EXPECT_EQ(first.status, 0);
+    EXPECT_NE(first.output.find("cache: startup cache being made"), std::string::npos) << first.output;
+    EXPECT_EQ(programOutput(first.output), plain.output);
+    std::string made = waitForCache();
+
+    ChildRun second;
+    EXPECT_TRUE(classFromCache(runtime, second)) << second.output;
+    EXPECT_EQ(second.status, 0);
+    EXPECT_NE(second.output.find("cache: startup cache used: "), std::string::npos) << second.output;
+    // Only the JVM's note on the environment's options differs.
+    std::string withoutNote = programOutput(second.output);
+    size_t note = withoutNote.find("Picked up JAVA_TOOL_OPTIONS");
+    if (note != std::string::npos) withoutNote.erase(note, withoutNote.find('\n', note) + 1 - note);
+    EXPECT_EQ(withoutNote, plain.output);
+    EXPECT_EQ(cacheFiles(), std::vector<std::string>{made});
+  }
+}
+
+TEST_F(StartupCacheProcess, RemadeAfterTheExecutableOrTheRuntimeChanges) {
+  time_t rebuilt = 1234567890;
+  for (const CacheRuntime& runtime : cacheRuntimes()) {
+    SCOPED_TRACE(runtime.home);
+    ASSERT_EQ(run(runtime, true).status, 0);
+    std::string first = waitForCache();
+    // A new time on the executable, as a rebuild gives it.
+    struct timespec times[2] = {{0, UTIME_NOW}, {rebuilt++, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, exe_.c_str(), times, 0), 0);
+    ChildRun again = run(runtime, true);
+    EXPECT_NE(again.output.find("cache: startup cache being made"), std::string::npos) << again.output;
+    std::string second = waitForCache();
+    EXPECT_NE(second, first);
+    // An update of the runtime in the same place.
+    ChildRun updated = run(runtime, true, std::string(runtime.version) + ".0.99");
+    EXPECT_NE(updated.output.find("cache: startup cache being made"), std::string::npos) << updated.output;
+    std::string third = waitForCache();
+    EXPECT_NE(third, second);
+    ChildRun used;
+    EXPECT_FALSE(classFromCache(runtime, used)) << "the cache of the version before was used";
+    std::system(("rm -rf '" + folder_ + "/local/App'").c_str());
+  }
+}
+
+TEST_F(StartupCacheProcess, TruncatedCacheIsIgnoredAndTheProgramRunsAsEver) {
+  for (const CacheRuntime& runtime : cacheRuntimes()) {
+    SCOPED_TRACE(runtime.home);
+    ChildRun plain = run(runtime, false);
+    ASSERT_EQ(run(runtime, true).status, 0);
+    std::string made = waitForCache();
+    ASSERT_EQ(truncate(made.c_str(), 65536), 0);
+    ChildRun damaged;
+    EXPECT_FALSE(classFromCache(runtime, damaged));
+    ASSERT_TRUE(damaged.ended) << damaged.output;
+    EXPECT_EQ(damaged.status, 0);
+    std::string output = programOutput(damaged.output);
+    size_t note = output.find("Picked up JAVA_TOOL_OPTIONS");
+    if (note != std::string::npos) output.erase(note, output.find('\n', note) + 1 - note);
+    EXPECT_EQ(output, plain.output);
+    std::system(("rm -rf '" + folder_ + "/local/App'").c_str());
+  }
+}
+
+TEST_F(StartupCacheProcess, TwoFirstStartsTogetherBothSucceedAndOneCacheStays) {
+  for (const CacheRuntime& runtime : cacheRuntimes()) {
+    SCOPED_TRACE(runtime.home);
+    ChildRun plain = run(runtime, false);
+    ChildRun runs[2];
+    std::thread other([&] { runs[1] = run(runtime, true); });
+    runs[0] = run(runtime, true);
+    other.join();
+    for (ChildRun& each : runs) {
+      ASSERT_TRUE(each.ended) << each.output;
+      EXPECT_EQ(each.status, 0);
+      EXPECT_EQ(programOutput(each.output), plain.output);
+    }
+    waitForCache();
+    ChildRun used;
+    EXPECT_TRUE(classFromCache(runtime, used)) << used.output;
+    std::system(("rm -rf '" + folder_ + "/local/App'").c_str());
+  }
 }
 
 }  // namespace

@@ -73,3 +73,8 @@ target_compile_definitions(koru_hotspot_tests PRIVATE
 gtest_discover_tests(koru_hotspot_tests
   PROPERTIES LABELS hotspot TIMEOUT 300
              ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
+
+# The start-up cache benchmark's launcher (bench/startup_cache.py): the portable core against
+# the real HotSpot, built with the tier.
+add_executable(koru_cache_bench ${CMAKE_SOURCE_DIR}/bench/startup_cache_launch.cpp)
+target_link_libraries(koru_cache_bench PRIVATE koru_core)
