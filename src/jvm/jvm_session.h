@@ -5,7 +5,8 @@
 #include <jni.h>
 
 #include <functional>
-#include <mutex>
+
+#include "support/lock.h"
 
 #include "jvm/startup_cache.h"
 
@@ -44,7 +45,7 @@ class SharedJvm {
   void destroy();
 
  private:
-  mutable std::mutex lock_;
+  mutable Lock lock_;
   JavaVM* vm_ = nullptr;  // guarded by lock_
   bool destroying_ = false;  // guarded by lock_; set by the one thread that destroys
 };

@@ -10,13 +10,12 @@
 // the hand-over mutex from writing its arguments until it has its answer (or the first instance
 // has ended), so the area holds its arguments, and only its, until its hand-over thread has
 // read them.
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "launcher/java_launcher.h"
 #include "launcher/single_instance.h"
+#include "support/lock.h"
 #include "support/win/unique.h"
 #include "support/win/wide.h"
 #include "support/win/windows.h"
@@ -58,8 +57,8 @@ class SingleInstanceObjects {
   // Written by the message thread alone while it runs; the teardown takes them after it ended.
   std::vector<UniqueHandle> handOverThreads;
   // The message thread has its queue: set-up waits for it before publishing the thread's id.
-  std::mutex queueLock;
-  std::condition_variable queueMade;
+  Lock queueLock;
+  Condition queueMade;
   bool queueReady = false;  // guarded by queueLock
 };
 
@@ -132,10 +131,10 @@ DWORD WINAPI instanceMessageLoop(void* parameter) {
   // The first call of a message function gives the thread its queue.
   PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
   {
-    std::lock_guard<std::mutex> hold(objects.queueLock);
+    std::lock_guard<Lock> hold(objects.queueLock);
     objects.queueReady = true;
   }
-  objects.queueMade.notify_all();
+  objects.queueMade.notifyAll();
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (message.message != objects.handOverMessage) continue;
     startHandOver(objects, static_cast<DWORD>(static_cast<uint32_t>(message.wParam)));
@@ -157,8 +156,8 @@ bool startFirstInstance(SingleInstanceObjects& objects, const Text& objectName) 
   objects.messageThread.reset(
       CreateThread(nullptr, 0, instanceMessageLoop, &objects, 0, &objects.messageThreadId));
   if (!objects.messageThread) return false;
-  std::unique_lock<std::mutex> hold(objects.queueLock);
-  objects.queueMade.wait(hold, [&objects] { return objects.queueReady; });
+  std::lock_guard<Lock> hold(objects.queueLock);
+  objects.queueMade.wait(objects.queueLock, [&objects] { return objects.queueReady; });
   block.messageThreadId = objects.messageThreadId;
   return true;
 }

@@ -9,16 +9,15 @@
 // stop threads before the launcher is torn down.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "jvm/jvm_exit_listener.h"
 #include "jvm/jvm_options.h"
 #include "jvm/jvm_session.h"
 #include "settings/launch_settings.h"
+#include "support/lock.h"
 #include "support/text.h"
 #include "support/win/unique.h"
 #include "support/win/windows.h"
@@ -49,7 +48,7 @@ class ServiceStatus {
  private:
   bool reportLocked();  // lock_ held
 
-  std::mutex lock_;
+  Lock lock_;
   SERVICE_STATUS status_{};                 // guarded by lock_
   SERVICE_STATUS_HANDLE handle_ = nullptr;  // guarded by lock_
   bool stopped_ = false;                    // guarded by lock_
@@ -70,8 +69,8 @@ class ServiceHost {
   ServiceApplication* application = nullptr;
 
  private:
-  std::mutex lock_;
-  std::condition_variable serviceThreadEnded_;
+  Lock lock_;
+  Condition serviceThreadEnded_;
   /// Set when the service thread is done. A System.exit reports the service stopped from the
   /// exit hook and never sets it: the entry thread keeps waiting while the JVM ends the
   /// process with the program's status, instead of tearing the launcher down under it.
@@ -109,8 +108,8 @@ class ServiceApplication : public JvmExitListener {
  private:
   void openStopGate();
 
-  std::mutex lock_;
-  std::condition_variable stopGateOpened_;
+  Lock lock_;
+  Condition stopGateOpened_;
   /// Open once the JVM exists or the run is over: a stop request waits for it.
   bool stopGateOpen_ = false;  // guarded by lock_
   std::vector<UniqueHandle> stopThreads_;  // guarded by lock_

@@ -61,12 +61,12 @@ DWORD WINAPI stopThread(void* application) {
 }  // namespace
 
 void ServiceStatus::setHandle(SERVICE_STATUS_HANDLE handle) {
-  std::lock_guard<std::mutex> hold(lock_);
+  std::lock_guard<Lock> hold(lock_);
   handle_ = handle;
 }
 
 bool ServiceStatus::reportRunning() {
-  std::lock_guard<std::mutex> hold(lock_);
+  std::lock_guard<Lock> hold(lock_);
   if (stopped_) return false;
   status_.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
   status_.dwCurrentState = SERVICE_RUNNING;
@@ -79,7 +79,7 @@ bool ServiceStatus::reportRunning() {
 }
 
 bool ServiceStatus::reportStopPending() {
-  std::lock_guard<std::mutex> hold(lock_);
+  std::lock_guard<Lock> hold(lock_);
   if (stopped_) return false;
   status_.dwWin32ExitCode = NO_ERROR;
   status_.dwCheckPoint = 0;
@@ -89,7 +89,7 @@ bool ServiceStatus::reportStopPending() {
 }
 
 bool ServiceStatus::reportStopped(DWORD exitCode) {
-  std::lock_guard<std::mutex> hold(lock_);
+  std::lock_guard<Lock> hold(lock_);
   // The first report closes the service manager's side; a second one must not follow it.
   if (stopped_) return true;
   stopped_ = true;
@@ -99,7 +99,7 @@ bool ServiceStatus::reportStopped(DWORD exitCode) {
 }
 
 void ServiceStatus::reportAgain() {
-  std::lock_guard<std::mutex> hold(lock_);
+  std::lock_guard<Lock> hold(lock_);
   if (!stopped_) static_cast<void>(reportLocked());  // the manager asks again if it must
 }
 
@@ -112,8 +112,8 @@ uint32_t ServiceHost::runServiceDispatcher() {
   // The dispatcher returns once the service is reported stopped, which the JVM's exit hook does
   // before the JVM ends the process; only a service thread that has finished lets teardown in.
   {
-    std::unique_lock<std::mutex> hold(lock_);
-    serviceThreadEnded_.wait(hold, [this] { return serviceThreadDone_; });
+    std::lock_guard<Lock> hold(lock_);
+    serviceThreadEnded_.wait(lock_, [this] { return serviceThreadDone_; });
   }
   application->finishStops();
   return 0;
@@ -121,10 +121,10 @@ uint32_t ServiceHost::runServiceDispatcher() {
 
 void ServiceHost::serviceThreadDone() {
   {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<Lock> hold(lock_);
     serviceThreadDone_ = true;
   }
-  serviceThreadEnded_.notify_all();
+  serviceThreadEnded_.notifyAll();
 }
 
 uint32_t ServiceApplication::runService(const TextList& startArguments) {
@@ -141,7 +141,7 @@ uint32_t ServiceApplication::runService(const TextList& startArguments) {
 }
 
 bool ServiceApplication::requestStop(uint32_t& error) {
-  std::lock_guard<std::mutex> hold(lock_);
+  std::lock_guard<Lock> hold(lock_);
   UniqueHandle thread(CreateThread(nullptr, 0, stopThread, this, 0, nullptr));
   if (!thread) {
     error = GetLastError();
@@ -158,8 +158,8 @@ void ServiceApplication::stopJavaApplication() {
   // asked to stop as soon as it can be. Should the run end before a JVM exists, there is
   // nothing to stop, and the service thread reports the stop.
   {
-    std::unique_lock<std::mutex> hold(lock_);
-    stopGateOpened_.wait(hold, [this] { return stopGateOpen_; });
+    std::lock_guard<Lock> hold(lock_);
+    stopGateOpened_.wait(lock_, [this] { return stopGateOpen_; });
   }
   callJavaStop(*settings, *jvm);
 }
@@ -169,7 +169,7 @@ void ServiceApplication::finishStops() {
   // No stop thread starts any more: the dispatcher, and with it the control handler, is done.
   std::vector<UniqueHandle> threads;
   {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<Lock> hold(lock_);
     threads.swap(stopThreads_);
   }
   for (UniqueHandle& thread : threads) WaitForSingleObject(thread.get(), INFINITE);
@@ -177,10 +177,10 @@ void ServiceApplication::finishStops() {
 
 void ServiceApplication::openStopGate() {
   {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<Lock> hold(lock_);
     stopGateOpen_ = true;
   }
-  stopGateOpened_.notify_all();
+  stopGateOpened_.notifyAll();
 }
 
 void ServiceApplication::onJvmCreated() { openStopGate(); }
