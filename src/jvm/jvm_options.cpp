@@ -54,9 +54,11 @@ Text buildClassPath(TextView setting) {
   return classPath;
 }
 
-// A path or parameter the JVM could not read as written has been reported: nothing starts.
+// A path or parameter the JVM could not read as written has been reported: nothing starts, and
+// nothing of the options gathered so far stays.
 bool refuseText(JvmInvocation& invocation) {
   invocation.textRefused = true;
+  invocation.jvmOptions.clear();
   return false;
 }
 

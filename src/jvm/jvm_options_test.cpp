@@ -254,7 +254,7 @@ TEST_F(OptionAssemblyTest, GivesClassPathsInAFormTheJvmReadsOrStops) {
       {"a parameter outside the code page",
        "[Class Path]\nClass Path=C:\\a.jar\n[Java Runtime Environment]\nVirtual Machine Parameters=-Dp=\xC3\xA9 "
        "-Dq=\xE4\xB8\xAD\n",
-       true, {"-Djava.class.path=C:\\a.jar;", "-Dp=\xE9"}},
+       true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
