@@ -1059,13 +1059,13 @@ service_case(name="service_without_stop_method", ini={"Application": SERVICE}, s
 # it exists; when the JVM cannot be created there is nothing to stop, and the service reports
 # STOPPED when the run ends.
 service_case(name="service_stop_while_jvm_starts", ini={"Application": SERVICE}, start_args=START_ARGS,
-             script="create_delay 1500\nstop_method present\nmain wait_stop\n", stop_at_create=True,
+             script="create_wait stop\nstop_method present\nmain wait_stop\n", stop_at_create=True,
              states=("RUNNING", "STOP_PENDING?", "STOPPED"),
              service_states={"main-begin": "STOP_PENDING", "stop": "STOP_PENDING"},
              order=("create", "create-result", "stop", "main-stopped", "main-end", "destroy", "unloaded"),
              absent=("describe",), check=check_stop_called)
 service_case(name="service_stop_while_jvm_fails", ini={"Application": SERVICE}, start_args=START_ARGS,
-             script="create_delay 1500\ncreate_result -1\nstop_method present\n", stop_at_create=True,
+             script="create_wait stop\ncreate_result -1\nstop_method present\n", stop_at_create=True,
              states=("RUNNING", "STOP_PENDING?", "STOPPED"), exit_code=0, order=("create", "create-result", "unloaded"),
              absent=("attach", "stop", "main-begin"))
 

@@ -34,6 +34,8 @@
 //   detach_result N        answer of DetachCurrentThread (default 0)
 //   string_class missing   FindClass("java/lang/String") fails, so that no String can be made
 //   create_delay MS        JNI_CreateJavaVM takes MS milliseconds before it answers
+//   create_wait stop       JNI_CreateJavaVM answers only once the process's service is
+//                          stop-pending, or after a minute
 //   default_args_wait stop JNI_GetDefaultJavaVMInitArgs, which the launcher asks before it
 //                          creates the JVM, answers only once the process's service (see
 //                          "service") is stop-pending, or after a minute
@@ -136,6 +138,7 @@ struct Script {
   bool stringClassMissing = false;
   DWORD createDelay = 0;
   bool defaultArgsWaitForStop = false;
+  bool createWaitForStop = false;
   DWORD exitDelay = 0;
   std::string stopMethod = "missing";
   std::string secondaryMain = "missing";
@@ -213,6 +216,7 @@ void startUp() {
     else if (key == "secondary_main") script.secondaryMain = value;
     else if (key == "create_delay") script.createDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "default_args_wait") script.defaultArgsWaitForStop = value == "stop";
+    else if (key == "create_wait") script.createWaitForStop = value == "stop";
     else if (key == "exit_delay") script.exitDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "service") script.serviceName = fromUtf8(value);
     else if (key == "wait_limit") script.waitLimitMs = static_cast<DWORD>(std::atoi(value.c_str())) * 1000;
@@ -1270,10 +1274,13 @@ namespace {
   wchar_t current[MAX_PATH];
   DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
   logRecord({"cwd", toUtf8(std::wstring(current, length))});
-  if (script.createDelay != 0) {
-    // A JVM that takes its time to start: other threads go on meanwhile.
+  if (script.createDelay != 0 || script.createWaitForStop) {
+    // A JVM that takes its time to start: other threads go on meanwhile. With create_wait it
+    // starts only once the service has been asked to stop (asked again: the service manager
+    // offers no wait for another's service).
     LeaveCriticalSection(&lock);
     Sleep(script.createDelay);
+    for (int i = 0; script.createWaitForStop && i < 3000 && serviceState() != SERVICE_STOP_PENDING; ++i) Sleep(20);
     EnterCriticalSection(&lock);
   }
   jint result = script.createResult;
