@@ -518,25 +518,28 @@ def snapshot(folder):
     return out
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+def run_checks(description, checks, make_check, extra_options=()):
+    """The command line of a check script: --list, or one check run in a fresh work folder."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--pack")
     parser.add_argument("--source-dir")
     parser.add_argument("--java-home", default="/usr/lib/jvm/java-17-openjdk-amd64")
     parser.add_argument("--work-dir")
-    parser.add_argument("check", nargs="?", choices=sorted(CHECKS))
+    for option in extra_options:
+        parser.add_argument(option)
+    parser.add_argument("check", nargs="?", choices=sorted(checks))
     options = parser.parse_args()
     if options.list:
-        print("\n".join(sorted(CHECKS)))
+        print("\n".join(sorted(checks)))
         return 0
     if not (options.pack and options.source_dir and options.work_dir and options.check):
         parser.error("--pack, --source-dir, --work-dir and a check are needed")
     shutil.rmtree(options.work_dir, ignore_errors=True)
     os.makedirs(options.work_dir)
-    check = Check(options)
+    check = make_check(options)
     try:
-        CHECKS[options.check](check)
+        checks[options.check](check)
     except (RuntimeError, subprocess.SubprocessError, OSError) as error:
         check.problems.append("could not run: %s" % error)
     if check.problems:
@@ -548,6 +551,10 @@ def main():
     print("ok   %s" % options.check)
     shutil.rmtree(options.work_dir, ignore_errors=True)
     return 0
+
+
+def main():
+    return run_checks(__doc__, CHECKS, Check)
 
 
 if __name__ == "__main__":

@@ -454,36 +454,7 @@ CHECKS = {name[len("check_"):]: getattr(ShippingCheck, name) for name in dir(Shi
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--list", action="store_true")
-    parser.add_argument("--pack")
-    parser.add_argument("--source-dir")
-    parser.add_argument("--java-home", default="/usr/lib/jvm/java-17-openjdk-amd64")
-    parser.add_argument("--work-dir")
-    parser.add_argument("--win64-dir")
-    parser.add_argument("check", nargs="?", choices=sorted(CHECKS))
-    options = parser.parse_args()
-    if options.list:
-        print("\n".join(sorted(CHECKS)))
-        return 0
-    if not (options.pack and options.source_dir and options.work_dir and options.check):
-        parser.error("--pack, --source-dir, --work-dir and a check are needed")
-    shutil.rmtree(options.work_dir, ignore_errors=True)
-    os.makedirs(options.work_dir)
-    check = ShippingCheck(options)
-    try:
-        CHECKS[options.check](check)
-    except (RuntimeError, subprocess.SubprocessError, OSError) as error:
-        check.problems.append("could not run: %s" % error)
-    if check.problems:
-        print("FAIL %s" % options.check)
-        for problem in check.problems:
-            print("  " + problem.replace("\n", "\n  "))
-        print("  work folder kept: %s" % options.work_dir)
-        return 1
-    print("ok   %s" % options.check)
-    shutil.rmtree(options.work_dir, ignore_errors=True)
-    return 0
+    return pack_test.run_checks(__doc__, CHECKS, ShippingCheck, ["--win64-dir"])
 
 
 if __name__ == "__main__":

@@ -4,13 +4,6 @@
 
 namespace koru::pack {
 
-namespace {
-
-constexpr uint32_t kCentralSignature = 0x02014b50;
-constexpr uint32_t kLocalSignature = 0x04034b50;
-
-}  // namespace
-
 bool checkJar(const Bytes& file, std::string& error) {
   CentralDirectory directory;
   if (!findCentralDirectory(file, directory, error)) return false;

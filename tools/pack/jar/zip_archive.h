@@ -10,6 +10,10 @@
 
 namespace koru::pack {
 
+/// The signatures that open a central directory header and a local entry header.
+inline constexpr uint32_t kCentralSignature = 0x02014b50;
+inline constexpr uint32_t kLocalSignature = 0x04034b50;
+
 /// Where an archive's central directory lies, as its end record (the zip64 one when there is
 /// one) says.
 struct CentralDirectory {
