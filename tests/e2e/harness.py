@@ -29,6 +29,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -306,15 +307,46 @@ def xvfb_display_number():
     return int(os.environ.get("KORU_E2E_DISPLAY", 90 + os.getuid() % 50))
 
 
+def display_answers(number):
+    """True when an X server accepts connections on display :number."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+        try:
+            connection.connect("/tmp/.X11-unix/X%d" % number)
+            return True
+        except OSError:
+            return False
+
+
+def clear_stale_display(number):
+    """Removes the socket and lock file that a server which no longer runs left behind (a
+    machine restored from a snapshot keeps /tmp): Xvfb would not start over a lock file whose
+    process number now belongs to another program."""
+    lock = "/tmp/.X%d-lock" % number
+    try:
+        with open(lock) as f:
+            pid = int(f.read().strip())
+        with open("/proc/%d/comm" % pid) as f:
+            if f.read().strip() == "Xvfb":
+                return          # still starting: let it finish
+    except (OSError, ValueError):
+        pass
+    for path in (lock, "/tmp/.X11-unix/X%d" % number):
+        try:
+            os.remove(path)
+        except FileNotFoundError:
+            pass
+
+
 def start_xvfb(work_dir, number):
-    if os.path.exists("/tmp/.X11-unix/X%d" % number):
+    if display_answers(number):
         return
+    clear_stale_display(number)
     process = subprocess.Popen(["Xvfb", ":%d" % number, "-nolisten", "tcp"], stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     with open(os.path.join(work_dir, "xvfb.pid"), "w") as f:
         f.write(str(process.pid))
     for _ in range(50):
-        if os.path.exists("/tmp/.X11-unix/X%d" % number):
+        if display_answers(number):
             return
         time.sleep(0.1)
 
