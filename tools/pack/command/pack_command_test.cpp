@@ -1,7 +1,6 @@
 #include "command/pack_command.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,38 +12,13 @@
 #include "support/text.h"
 #include "jar/test_zip.h"
 #include "pe/test_image.h"
+#include "test_folder.h"
 
 namespace koru::pack {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
- public:
-  Folder() {
-    std::string pattern = "/tmp/koru-pack-test-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  std::string write(const std::string& name, const Bytes& data) const {
-    std::ofstream(*this / name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                         static_cast<std::streamsize>(data.size()));
-    return *this / name;
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(path_)) out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  std::string path_;
-};
 
 Bytes readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -118,7 +92,7 @@ TEST(PackCommandLine, RejectsBadArgumentsWithOneClearReason) {
 }
 
 TEST(WriteFileWhole, ReplacesTheFileOrLeavesNothingBehind) {
-  Folder folder;
+  TestFolder folder;
   std::string error;
   std::string target = folder.write("App.exe", bytesOf("old"));
   ASSERT_TRUE(writeFileWhole(target, bytesOf("new content"), error)) << error;
@@ -139,7 +113,7 @@ class PackFixture : public ::testing::Test {
  protected:
   Launchers launchers{test::peImage(test::launcherResources(), kSubsystemConsole),
                       test::peImage(test::launcherResources(), kSubsystemGui)};
-  Folder folder;
+  TestFolder folder;
   Bytes jar = test::zipArchive({{"com/example/App.class", "x"}});
 
   int pack(const std::vector<std::string>& args, std::string& err) {

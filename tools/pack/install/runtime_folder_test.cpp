@@ -1,49 +1,15 @@
 #include "install/runtime_folder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "test_folder.h"
 
 namespace koru::pack {
 namespace {
 
 namespace fs = std::filesystem;
-
-class Folder {
- public:
-  Folder() {
-    std::string pattern = "/tmp/koru-runtime-test-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& data) const {
-    fs::create_directories(fs::path(*this / name).parent_path());
-    std::ofstream(*this / name, std::ios::binary) << data;
-  }
-  // The entries right inside a folder, or every entry below it.
-  std::vector<std::string> names(const std::string& below, bool deep = true) const {
-    std::vector<std::string> out;
-    auto add = [&](const fs::directory_entry& entry) {
-      out.push_back(entry.path().lexically_relative(*this / below).string());
-    };
-    if (deep) {
-      for (const auto& entry : fs::recursive_directory_iterator(*this / below)) add(entry);
-    } else {
-      for (const auto& entry : fs::directory_iterator(*this / below)) add(entry);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  std::string path_;
-};
 
 std::string peHeader(uint16_t machine) {
   std::string data = "MZ" + std::string(58, '\0') + std::string("\x40\0\0\0", 4) + std::string("PE\0\0", 4);
@@ -52,14 +18,14 @@ std::string peHeader(uint16_t machine) {
   return data + std::string(32, '\0');
 }
 
-void makeRuntime(const Folder& folder, const std::string& name, uint16_t machine = 0x8664) {
+void makeRuntime(const TestFolder& folder, const std::string& name, uint16_t machine = 0x8664) {
   folder.write(name + "/bin/server/jvm.dll", peHeader(machine));
   folder.write(name + "/bin/java.dll", peHeader(machine));
   folder.write(name + "/lib/modules", name);
 }
 
 TEST(WindowsRuntime, NamesWhatIsWrong) {
-  Folder folder;
+  TestFolder folder;
   makeRuntime(folder, "x64");
   makeRuntime(folder, "x86", 0x014C);
   makeRuntime(folder, "odd", 0x1234);
@@ -72,37 +38,37 @@ TEST(WindowsRuntime, NamesWhatIsWrong) {
 }
 
 TEST(StagedRuntime, ReplacesAnEarlierRuntimeWhole) {
-  Folder folder;
+  TestFolder folder;
   makeRuntime(folder, "new");
   makeRuntime(folder, "app/jre64");
   folder.write("app/jre64/lib/only-in-old", "old");
   StagedRuntime staged;
   std::string error;
   ASSERT_TRUE(staged.stage(folder / "new", folder / "app/jre64", error)) << error;
-  std::vector<std::string> staging = folder.names("app", false);
+  std::vector<std::string> staging = folder.names("app");
   ASSERT_EQ(2u, staging.size());
   EXPECT_EQ("jre64", staging[0]);
   EXPECT_EQ(0u, staging[1].rfind("jre64.koru-pack-", 0)) << staging[1];
   ASSERT_TRUE(staged.commit(error)) << error;
-  EXPECT_EQ(folder.names("new"), folder.names("app/jre64"));
-  EXPECT_EQ(std::vector<std::string>{"jre64"}, folder.names("app", false));
+  EXPECT_EQ(folder.names("new", true), folder.names("app/jre64", true));
+  EXPECT_EQ(std::vector<std::string>{"jre64"}, folder.names("app"));
 }
 
 TEST(StagedRuntime, UncommittedCopyIsRemovedAndTheOldOneKept) {
-  Folder folder;
+  TestFolder folder;
   makeRuntime(folder, "new");
   makeRuntime(folder, "app/jre64");
-  std::vector<std::string> before = folder.names("app");
+  std::vector<std::string> before = folder.names("app", true);
   {
     StagedRuntime staged;
     std::string error;
     ASSERT_TRUE(staged.stage(folder / "new", folder / "app/jre64", error)) << error;
   }
-  EXPECT_EQ(before, folder.names("app"));
+  EXPECT_EQ(before, folder.names("app", true));
 }
 
 TEST(StagedRuntime, FailedCopyLeavesNothing) {
-  Folder folder;
+  TestFolder folder;
   makeRuntime(folder, "broken");
   fs::create_symlink("nowhere", folder / "broken/lib/gone");
   fs::create_directory(folder / "app");
@@ -110,7 +76,7 @@ TEST(StagedRuntime, FailedCopyLeavesNothing) {
   std::string error;
   EXPECT_FALSE(staged.stage(folder / "broken", folder / "app/jre64", error));
   EXPECT_NE(std::string::npos, error.find("broken/lib/gone: it is a symbolic link to nothing")) << error;
-  EXPECT_TRUE(folder.names("app").empty());
+  EXPECT_TRUE(folder.names("app", true).empty());
 }
 
 }  // namespace
