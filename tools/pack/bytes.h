@@ -28,6 +28,14 @@ inline uint64_t read64(const Bytes& data, size_t at) {
   return read32(data, at) | static_cast<uint64_t>(read32(data, at + 4)) << 32;
 }
 
+/// Big-endian reads, for the formats that store numbers so (PNG, JPEG).
+inline uint16_t readBig16(const Bytes& data, size_t at) {
+  return static_cast<uint16_t>(data[at] << 8 | data[at + 1]);
+}
+inline uint32_t readBig32(const Bytes& data, size_t at) {
+  return static_cast<uint32_t>(readBig16(data, at)) << 16 | readBig16(data, at + 2);
+}
+
 inline void write16(Bytes& data, size_t at, uint16_t value) {
   data[at] = static_cast<uint8_t>(value);
   data[at + 1] = static_cast<uint8_t>(value >> 8);

@@ -16,10 +16,6 @@ bool isPng(const Bytes& data) {
   return true;
 }
 
-uint32_t readBig32(const Bytes& data, size_t at) {
-  return static_cast<uint32_t>(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
-}
-
 // Fills the sizes of a PNG image from its header chunk: as far as the icon directory goes, it
 // is always true colour with alpha.
 bool readPngSizes(IconImage& image, const std::string& number, std::string& error) {
