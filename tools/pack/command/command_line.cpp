@@ -20,6 +20,7 @@ const std::map<std::string, std::string PackOptions::*>& valuedOptions() {
       {"--main", &PackOptions::mainClass},
       {"--settings", &PackOptions::settings},
       {"--icon", &PackOptions::icon},
+      {"--splash", &PackOptions::splash},
       {"--file-version", &PackOptions::fileVersion},
       {"--product-version", &PackOptions::productVersion},
       {"--product-name", &PackOptions::productName},

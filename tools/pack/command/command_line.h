@@ -7,7 +7,7 @@
 namespace koru::pack {
 
 struct PackOptions {
-  std::string jar, output, mainClass, settings, icon;
+  std::string jar, output, mainClass, settings, icon, splash;
   std::string fileVersion, productVersion, productName, company, description, copyright;
   bool gui = false, requireAdmin = false, noStartupCache = false, utf8 = false, dpiAware = false;
   std::string runtime, msi, upgradeCode, installIni;

@@ -18,6 +18,8 @@ const char kUsage[] =
     "                           jar manifest's Main-Class)\n"
     "  --settings FILE          an INI file whose text becomes the built-in settings\n"
     "  --icon FILE              an .ico file: the executable's icon, in all its sizes\n"
+    "  --splash FILE            a PNG, BMP or JPEG image shown while the JVM starts (over the jar\n"
+    "                           manifest's SplashScreen-Image); at most 8 MiB and 2048 x 2048 pixels\n"
     "  --file-version A.B.C.D   file version (four numbers of 0 to 65535)\n"
     "  --product-version A.B.C.D  product version (defaults to the file version)\n"
     "  --product-name TEXT      product name (also \"Product Name\" of the built-in settings)\n"
@@ -46,7 +48,8 @@ const char kUsage[] =
     "  --version                show koru-pack's version\n"
     "\n"
     "The jar manifest's Main-Class, Add-Opens, Add-Exports and Enable-Native-Access become built-in\n"
-    "settings unless the options or --settings give them; one line is printed for each taken over.\n"
+    "settings unless the options or --settings give them, and its SplashScreen-Image becomes the\n"
+    "splash image unless --splash is given; one line is printed for each taken over.\n"
     "An INI file beside the executable overrides the built-in settings, key by key.\n";
 
 }  // namespace
@@ -71,7 +74,7 @@ int runPack(const std::vector<std::string>& args, const Launchers& launchers, st
                            options.desktopShortcut};
   ShippedProduct product{options.output, options.productName, options.company,
                          options.productVersion.empty() ? options.fileVersion : options.productVersion, options.icon,
-                         {options.jar, options.settings, options.icon}};
+                         {options.jar, options.settings, options.icon, options.splash}};
   if (shipping.any() && !checkShipping(shipping, product, error)) {
     err << "koru-pack: " << error << "\n";
     return 2;

@@ -12,6 +12,9 @@
 #include "support/text.h"
 #include "jar/test_zip.h"
 #include "pe/test_image.h"
+#include "splash/splash_image.h"
+#include "splash/test_splash.h"
+#include "ui/splash_resource.h"
 #include "test_folder.h"
 
 namespace koru::pack {
@@ -32,7 +35,7 @@ TEST(PackCommandLine, ReadsEveryOption) {
   PackOptions o;
   std::string error;
   ASSERT_TRUE(parseCommandLine({"app.jar", "-o", "App.exe", "--main", "com.example.App", "--settings", "app.ini",
-                                "--icon=app.ico", "--file-version", "1.2.3.4", "--product-version", "5.6.7.8",
+                                "--icon=app.ico", "--splash", "s.png", "--file-version", "1.2.3.4", "--product-version", "5.6.7.8",
                                 "--product-name", "My App", "--company", "Ex Co", "--description", "An app",
                                 "--copyright", "(c) 2026", "--gui", "--require-admin", "--utf8", "--dpi-aware"},
                                kind, o, error))
@@ -43,6 +46,7 @@ TEST(PackCommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.mainClass, "com.example.App");
   EXPECT_EQ(o.settings, "app.ini");
   EXPECT_EQ(o.icon, "app.ico");
+  EXPECT_EQ(o.splash, "s.png");
   EXPECT_EQ(o.fileVersion, "1.2.3.4");
   EXPECT_EQ(o.productVersion, "5.6.7.8");
   EXPECT_EQ(o.productName, "My App");
@@ -315,6 +319,90 @@ TEST_F(PackFixture, TakesOverWhatTheJarManifestSaysUnlessTheOptionsOrSettingsSay
     ASSERT_EQ(runPack(args, launchers, out, err), 0) << err.str();
     EXPECT_EQ(out.str(), c.printed);
     EXPECT_EQ(builtInText(folder / "App.exe", manifestJar.size()), fromUtf8(c.settingsText));
+  }
+}
+
+// The splash resource of a packaged executable, or "none".
+std::string splashResource(const std::string& exe, size_t jarSize) {
+  Bytes out = readAll(exe);
+  PeImage image;
+  std::string error;
+  if (out.size() < jarSize || !image.read(Bytes(out.begin(), out.end() - static_cast<std::ptrdiff_t>(jarSize)), error)) {
+    return "(no image: " + error + ")";
+  }
+  const Resource* splash = image.resources().find(kSplashResourceType, kSplashResourceId);
+  if (splash == nullptr) return "none";
+  return std::string(splash->data.begin(), splash->data.end()) +
+         (splash->language == kSplashResourceLanguage ? "" : " (language " + std::to_string(splash->language) + ")");
+}
+
+TEST_F(PackFixture, StoresTheSplashImageOfTheOptionElseTheOneTheManifestNames) {
+  const Bytes png = test::rgbaPng(3, 2), bmp = test::bmpFile(2, 2, 24), jpeg = test::greyJpeg();
+  const std::string pngFile = folder.write("s.png", png);
+  const std::string asBmp(bmp.begin(), bmp.end()), asPng(png.begin(), png.end()), asJpeg(jpeg.begin(), jpeg.end());
+  struct Case { const char* what; std::string manifest; std::vector<std::string> options; std::string stored, printed; };
+  const Case cases[] = {
+      {"--splash", "Main-Class: a.B\n", {"--splash", pngFile}, asPng, "Main Class=a.B (from the jar's manifest, Main-Class)\n"},
+      {"the manifest's, deflated", "Main-Class: a.B\nSplashScreen-Image: img/s.bmp\n", {}, asBmp,
+       "Main Class=a.B (from the jar's manifest, Main-Class)\n"
+       "Splash image img/s.bmp (from the jar's manifest, SplashScreen-Image)\n"},
+      {"--splash wins, though the manifest names no entry", "SplashScreen-Image: missing.png\n",
+       {"--main", "a.B", "--splash", pngFile}, asPng, ""},
+      {"neither", "Main-Class: a.B\n", {}, "none", "Main Class=a.B (from the jar's manifest, Main-Class)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes manifestJar = test::zipArchive({{"META-INF/MANIFEST.MF", c.manifest}, {"img/s.bmp", asBmp}, {"s.jpg", asJpeg}},
+                                         "", test::ZipMethod::deflated);
+    std::vector<std::string> args = {folder.write("m.jar", manifestJar), "-o", folder / "App.exe"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::ostringstream out, err;
+    ASSERT_EQ(runPack(args, launchers, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), c.printed);
+    EXPECT_EQ(splashResource(folder / "App.exe", manifestJar.size()), c.stored);
+  }
+}
+
+TEST_F(PackFixture, RefusesASplashImageItCannotTakeNamingFileAndReason) {
+  Bytes cutPng = test::rgbaPng(3, 2);
+  cutPng.resize(cutPng.size() - 12);
+  const std::string cutFile = folder.write("cut.png", cutPng);
+  const std::string gifFile = folder.write("s.png", bytesOf("GIF89a and so on"));
+  // A jar whose manifest names `name` as its splash image, and holds big.png.
+  auto jarNaming = [&](const std::string& file, const std::string& name, const std::string& content) {
+    return folder.write(file, test::zipArchive({{"META-INF/MANIFEST.MF", "Main-Class: a.B\nSplashScreen-Image: " + name + "\n"},
+                                               {"big.png", content}},
+                                              "", test::ZipMethod::deflated));
+  };
+  const std::string plainJar = jarNaming("plain.jar", "big.png", "x"), missingJar = jarNaming("missing.jar", "img/missing.png", "x"),
+                    notImageJar = jarNaming("not-image.jar", "big.png", "x"),
+                    bigJar = jarNaming("big.jar", "big.png", std::string(kLargestSplashFile + 1, '\0'));
+  struct Case { std::string jar; std::vector<std::string> options; std::string message; };
+  const Case cases[] = {
+      {plainJar, {"--splash", folder / "none.png"},
+       "cannot read splash image " + folder / "none.png" + ": No such file or directory"},
+      {plainJar, {"--splash", cutFile},
+       "splash image " + cutFile + " is a damaged PNG image (it has no IEND chunk: the file is cut short)"},
+      {plainJar, {"--splash", gifFile},
+       "splash image " + gifFile + " is not a PNG, BMP or JPEG image (told by its first bytes, whatever its name)"},
+      {missingJar, {},
+       missingJar + " has no entry img/missing.png, the splash image its manifest names (SplashScreen-Image)"},
+      {notImageJar, {},
+       "splash image big.png in " + notImageJar +
+           " (SplashScreen-Image of its manifest) is not a PNG, BMP or JPEG image (told by its first bytes, whatever its name)"},
+      {bigJar, {},
+       "splash image big.png in " + bigJar +
+           " (SplashScreen-Image of its manifest) is 8388609 bytes, larger than a splash image may be (at most 8 MiB)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = {c.jar, "-o", folder / "App.exe"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::string err;
+    EXPECT_EQ(pack(args, err), 1);
+    EXPECT_EQ(err, "koru-pack: " + c.message + "\n");
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{"big.jar", "cut.png", "missing.jar", "not-image.jar", "plain.jar", "s.png"}));
   }
 }
 

@@ -10,6 +10,8 @@
 #include "pe/windows_settings.h"
 #include "settings/builtin_settings_resource.h"
 #include "settings_text/settings_text.h"
+#include "splash/splash_image.h"
+#include "ui/splash_resource.h"
 #include "version/version_info.h"
 
 namespace koru::pack {
@@ -22,7 +24,35 @@ struct PackageInputs {
   JarManifest manifest;
   Text fileSettings;
   std::vector<IconImage> icons;
+  Bytes splash;            // empty: none
+  std::string splashNote;  // the line saying the manifest named it
 };
+
+// The splash image: --splash, else the jar entry the manifest's SplashScreen-Image names (which
+// must be there: a user who named one expects to see it). Either is checked whole before it is
+// taken.
+bool readSplash(const PackOptions& options, const ZipArchive& archive, const JarManifest& manifest,
+                PackageInputs& inputs, std::string& error) {
+  SplashImage image;
+  std::string why;
+  if (!options.splash.empty()) {
+    if (!readFile(options.splash, "splash image", inputs.splash, error)) return false;
+    if (!checkSplashImage(inputs.splash, image, why)) return refuse(error, "splash image " + options.splash + " " + why);
+    return true;
+  }
+  std::string name;
+  if (!manifest.attribute("SplashScreen-Image", name) || name.empty()) return true;
+  const ZipEntry* entry = archive.find(name);
+  if (entry == nullptr) {
+    return refuse(error, options.jar + " has no entry " + name + ", the splash image its manifest names (SplashScreen-Image)");
+  }
+  if (!checkSplashFileSize(entry->size, why) || !archive.readEntry(*entry, kLargestSplashFile, inputs.splash, why) ||
+      !checkSplashImage(inputs.splash, image, why)) {
+    return refuse(error, "splash image " + name + " in " + options.jar + " (SplashScreen-Image of its manifest) " + why);
+  }
+  inputs.splashNote = "Splash image " + name + " (from the jar's manifest, SplashScreen-Image)";
+  return true;
+}
 
 bool readInputs(const PackOptions& options, PackageInputs& inputs, std::string& error) {
   std::string why;
@@ -45,7 +75,7 @@ bool readInputs(const PackOptions& options, PackageInputs& inputs, std::string& 
     if (!readFile(options.icon, "icon", file, error)) return false;
     if (!readIconFile(file, inputs.icons, why)) return refuse(error, options.icon + " " + why);
   }
-  return true;
+  return readSplash(options, archive, inputs.manifest, inputs, error);
 }
 
 void putBuiltInSettings(ResourceTable& resources, TextView settingsText) {
@@ -111,6 +141,7 @@ bool buildPackage(const PackOptions& options, const Launchers& launchers, Bytes&
   if (!readInputs(options, inputs, error)) return false;
   std::vector<SettingsEntry> entries;
   if (!makeBuiltInEntries(options, inputs.fileSettings, inputs.manifest, entries, notes, error)) return false;
+  if (!inputs.splashNote.empty()) notes.push_back(inputs.splashNote);
 
   PeImage image;
   std::string why;
@@ -120,6 +151,11 @@ bool buildPackage(const PackOptions& options, const Launchers& launchers, Bytes&
   ResourceTable& resources = image.resources();
   putBuiltInSettings(resources, makeBuiltInSettingsText(inputs.fileSettings, entries));
   if (!inputs.icons.empty()) putIcons(resources, inputs.icons, kEnglishUnitedStates);
+  if (!inputs.splash.empty()) {
+    resources.remove(kSplashResourceType, kSplashResourceId);
+    resources.put(Resource{ResourceId::id(kSplashResourceType), ResourceId::id(kSplashResourceId),
+                           kSplashResourceLanguage, 0, std::move(inputs.splash)});
+  }
   // The launcher's own version resource names koru; a package shows the application's details
   // or none at all.
   if (asksForVersionDetails(options)) {
