@@ -28,6 +28,33 @@ public class Main {
 }
 """
 MAIN_CLASS = "koru.packtest.Main"
+# Writes test images with the Java runtime's own image writers: FORMAT WIDTH HEIGHT FILE, repeated.
+# PNG gets an alpha channel (an opaque disc on a clear ground, a half-clear ring between).
+IMAGE_SOURCE = """import java.awt.image.BufferedImage;
+import java.io.File;
+import javax.imageio.ImageIO;
+
+public class MakeImages {
+    public static void main(String[] args) throws Exception {
+        for (int i = 0; i + 3 < args.length; i += 4) {
+            String format = args[i];
+            int width = Integer.parseInt(args[i + 1]), height = Integer.parseInt(args[i + 2]);
+            boolean alpha = format.equals("png");
+            BufferedImage image = new BufferedImage(width, height,
+                                                    alpha ? BufferedImage.TYPE_INT_ARGB : BufferedImage.TYPE_INT_RGB);
+            for (int y = 0; y < height; y++) {
+                for (int x = 0; x < width; x++) {
+                    double dx = x - width / 2.0, dy = y - height / 2.0, r = Math.min(width, height) / 2.0;
+                    double d = Math.sqrt(dx * dx + dy * dy);
+                    int a = d < r * 0.7 ? 255 : d < r ? 128 : 0;
+                    image.setRGB(x, y, (alpha ? a : 255) << 24 | (x * 255 / width) << 16 | (y * 255 / height) << 8 | 160);
+                }
+            }
+            if (!ImageIO.write(image, format, new File(args[i + 3]))) throw new Exception("no writer for " + format);
+        }
+    }
+}
+"""
 ICON_SIZES = (16, 32, 48)          # bitmap images; 256 is added PNG-compressed
 
 
@@ -455,6 +482,94 @@ class Check:
             self.expect(jar + ": standard output", b"", result.stdout)
             self.expect(jar + ": files afterwards", before, snapshot(self.work))
 
+    def images(self, *specs):
+        """Image files written by the Java runtime's ImageIO: (format, width, height, name) each."""
+        if not os.path.exists(self.path("images", "MakeImages.class")):
+            os.makedirs(self.path("images"), exist_ok=True)
+            with open(self.path("images", "MakeImages.java"), "w") as f:
+                f.write(IMAGE_SOURCE)
+            self.tool([os.path.join(self.java_home, "bin", "javac"), "-d", self.path("images"),
+                       self.path("images", "MakeImages.java")])
+        arguments = []
+        for format, width, height, name in specs:
+            arguments += [format, str(width), str(height), self.path(name)]
+        self.tool([os.path.join(self.java_home, "bin", "java"), "-Djava.awt.headless=true", "-cp", self.path("images"),
+                   "MakeImages"] + arguments)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def check_splash(self):
+        """--splash stores a PNG with transparency, a BMP and a JPEG (told by its bytes, whatever
+        its name) as RCDATA 2, language neutral, byte for byte as wrestool reads it back. Without
+        --splash the image the jar manifest's SplashScreen-Image names is taken, with a line
+        saying so; --splash wins over it."""
+        self.images(("png", 120, 80, "splash.png"), ("bmp", 64, 48, "splash.bmp"), ("jpg", 100, 60, "splash.jpg"))
+        shutil.copy(self.path("splash.jpg"), self.path("jpeg-named.png"))
+        for name in ("splash.png", "splash.bmp", "jpeg-named.png"):
+            exe = self.path(name.replace(".", "-") + ".exe")
+            result = self.koru_pack(self.jar(), "-o", exe, "--main", MAIN_CLASS, "--splash", name)
+            self.expect(name + ": status, output and errors", (0, b"", b""),
+                        (result.returncode, result.stdout, result.stderr))
+            self.expect_in(name + ": wrestool --list", "--type=10 --name=2 --language=0 ", self.wrestool_list(exe))
+            self.expect(name + ": the resource is the file", self.read(name), self.resource(exe, 10, 2))
+        self.java_runs(self.path("splash-png.exe"))
+
+        os.makedirs(self.path("jar-images", "images"))
+        shutil.copy(self.path("splash.png"), self.path("jar-images", "images", "splash.png"))
+        jar = self.manifest_jar("splash.jar", "Main-Class: %s\nSplashScreen-Image: images/splash.png\n" % MAIN_CLASS,
+                                "-C", self.path("jar-images"), "images")
+        lines = ("Main Class=%s (from the jar's manifest, Main-Class)\n" % MAIN_CLASS +
+                 "Splash image images/splash.png (from the jar's manifest, SplashScreen-Image)\n")
+        for what, arguments, printed, image in (("from the manifest", [], lines, "splash.png"),
+                                                ("--splash wins", ["--splash", "splash.bmp"],
+                                                 lines.splitlines(True)[0], "splash.bmp")):
+            exe = self.path(what.replace(" ", "_") + ".exe")
+            result = self.koru_pack(jar, "-o", exe, *arguments)
+            self.expect(what + ": status and errors", (0, b""), (result.returncode, result.stderr))
+            self.expect(what + ": lines printed", printed, result.stdout.decode(errors="replace"))
+            self.expect(what + ": the resource", self.read(image), self.resource(exe, 10, 2))
+
+    def check_splash_bad_inputs(self):
+        """A damaged, oversized or unknown splash image, or a manifest naming an entry the jar does
+        not hold: one line naming the file and the reason, status 1, no file written."""
+        self.images(("png", 64, 64, "good.png"), ("jpg", 64, 64, "good.jpg"), ("png", 2049, 16, "wide.png"),
+                    ("bmp", 2048, 1366, "huge.bmp"), ("gif", 16, 16, "picture.gif"))
+        png = bytearray(self.read("good.png"))
+        png[png.index(b"IDAT") + 10] ^= 0x40
+        with open(self.path("damaged.png"), "wb") as f:
+            f.write(png)
+        with open(self.path("cut.jpg"), "wb") as f:
+            f.write(self.read("good.jpg")[:-100])
+        os.remove(self.path("good.png"))
+        os.remove(self.path("good.jpg"))
+        jar = self.manifest_jar("named.jar", "Main-Class: %s\nSplashScreen-Image: images/missing.png\n" % MAIN_CLASS)
+        self.jar()
+        huge = os.path.getsize(self.path("huge.bmp"))
+        self.expect("huge.bmp lies over 8 MiB", True, huge > 8 << 20)
+        limit = ", larger than a splash image may be (at most "
+        cases = [
+            (["--splash", "damaged.png"], "splash image damaged.png is a damaged PNG image (the CRC of chunk IDAT "
+             "does not match)"),
+            (["--splash", "cut.jpg"], "splash image cut.jpg is a damaged JPEG image (it ends before its EOI marker: "
+             "the file is cut short)"),
+            (["--splash", "wide.png"], "splash image wide.png is an image of 2049 x 16 pixels" + limit + "2048 x 2048)"),
+            (["--splash", "huge.bmp"], "splash image huge.bmp is %d bytes" % huge + limit + "8 MiB)"),
+            (["--splash", "picture.gif"], "splash image picture.gif is not a PNG, BMP or JPEG image (told by its "
+             "first bytes, whatever its name)"),
+            ([], "named.jar has no entry images/missing.png, the splash image its manifest names (SplashScreen-Image)"),
+        ]
+        before = snapshot(self.work)
+        for arguments, message in cases:
+            result = self.koru_pack(os.path.basename(jar if not arguments else self.jar()), "-o", "App.exe",
+                                    "--main", MAIN_CLASS, *arguments)
+            what = " ".join(arguments) or "named.jar"
+            self.expect(what + ": status", 1, result.returncode)
+            self.expect(what + ": standard error", "koru-pack: %s\n" % message, result.stderr.decode(errors="replace"))
+            self.expect(what + ": standard output", b"", result.stdout)
+            self.expect(what + ": files afterwards", before, snapshot(self.work))
+
     def check_help_and_version(self):
         """--help names every option; --version prints the tool's own version."""
         result = self.koru_pack("--help")
@@ -462,7 +577,7 @@ class Check:
         text = result.stdout.decode()
         for option in ("-o FILE", "--main", "--settings", "--icon", "--file-version", "--product-version",
                        "--product-name", "--company", "--description", "--copyright", "--gui", "--require-admin",
-                       "--no-startup-cache", "--utf8", "--dpi-aware", "--help", "--version"):
+                       "--no-startup-cache", "--utf8", "--dpi-aware", "--splash", "--help", "--version"):
             self.expect_in("--help", option, text)
         result = self.koru_pack("--version")
         self.expect("--version", (0, b""), (result.returncode, result.stderr))
