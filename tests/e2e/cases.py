@@ -1818,8 +1818,9 @@ def same_as_native_pack(run):
     os.makedirs(native)
     shutil.copyfile(os.path.join(run.folder, "app.jar"), os.path.join(native, "app.jar"))
     shutil.copyfile(os.path.join(run.folder, "app.ico"), os.path.join(native, "app.ico"))
+    shutil.copyfile(os.path.join(run.folder, "splash.png"), os.path.join(native, "splash.png"))
     harness.run_native([harness.pack_tool(), "app.jar", "-o", "Out.exe", "--main", "com.example.App", "--icon",
-                        "app.ico", "--file-version", "3.2.1.0", "--gui"], native)
+                        "app.ico", "--splash", "splash.png", "--file-version", "3.2.1.0", "--gui"], native)
     made = os.path.join(run.folder, "Out.exe")
     if not os.path.exists(made):
         return ["koru-pack.exe wrote no Out.exe"]
@@ -1827,11 +1828,12 @@ def same_as_native_pack(run):
         return [] if a.read() == b.read() else ["Out.exe of koru-pack.exe differs from the native koru-pack's"]
 
 
-# koru-pack.exe, the packer for Windows, packs under Wine exactly as the native one does, and
-# reports bad input the same way.
+# koru-pack.exe, the packer for Windows, packs under Wine exactly as the native one does (its
+# splash image checked through the zlib linked into it), and reports bad input the same way.
 pack_case(name="pack_exe_under_wine", launcher="koru-pack.exe", exe="koru-pack.exe", no_ini=True,
-          files={"app.ico": icon_file()},
-          args="app.jar -o Out.exe --main com.example.App --icon app.ico --file-version 3.2.1.0 --gui",
+          files={"app.ico": icon_file(), "splash.png": png_image(48)},
+          args="app.jar -o Out.exe --main com.example.App --icon app.ico --splash splash.png --file-version 3.2.1.0 "
+               "--gui",
           expect_log=False, check=same_as_native_pack)
 pack_case(name="pack_exe_bad_input_under_wine", launcher="koru-pack.exe", exe="koru-pack.exe", no_ini=True,
           args="missing.jar -o Out.exe", status=1, expect_log=False,
