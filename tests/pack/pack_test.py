@@ -542,29 +542,27 @@ class Check:
             f.write(png)
         with open(self.path("cut.jpg"), "wb") as f:
             f.write(self.read("good.jpg")[:-100])
-        os.remove(self.path("good.png"))
-        os.remove(self.path("good.jpg"))
-        jar = self.manifest_jar("named.jar", "Main-Class: %s\nSplashScreen-Image: images/missing.png\n" % MAIN_CLASS)
-        self.jar()
+        self.manifest_jar("named.jar", "Main-Class: %s\nSplashScreen-Image: images/missing.png\n" % MAIN_CLASS)
         huge = os.path.getsize(self.path("huge.bmp"))
         self.expect("huge.bmp lies over 8 MiB", True, huge > 8 << 20)
         limit = ", larger than a splash image may be (at most "
         cases = [
-            (["--splash", "damaged.png"], "splash image damaged.png is a damaged PNG image (the CRC of chunk IDAT "
-             "does not match)"),
-            (["--splash", "cut.jpg"], "splash image cut.jpg is a damaged JPEG image (it ends before its EOI marker: "
-             "the file is cut short)"),
-            (["--splash", "wide.png"], "splash image wide.png is an image of 2049 x 16 pixels" + limit + "2048 x 2048)"),
-            (["--splash", "huge.bmp"], "splash image huge.bmp is %d bytes" % huge + limit + "8 MiB)"),
-            (["--splash", "picture.gif"], "splash image picture.gif is not a PNG, BMP or JPEG image (told by its "
-             "first bytes, whatever its name)"),
-            ([], "named.jar has no entry images/missing.png, the splash image its manifest names (SplashScreen-Image)"),
+            (["app.jar", "--splash", "damaged.png"], "splash image damaged.png is a damaged PNG image (the CRC of "
+             "chunk IDAT does not match)"),
+            (["app.jar", "--splash", "cut.jpg"], "splash image cut.jpg is a damaged JPEG image (it ends before its EOI "
+             "marker: the file is cut short)"),
+            (["app.jar", "--splash", "wide.png"], "splash image wide.png is an image of 2049 x 16 pixels" + limit +
+             "2048 x 2048)"),
+            (["app.jar", "--splash", "huge.bmp"], "splash image huge.bmp is %d bytes" % huge + limit + "8 MiB)"),
+            (["app.jar", "--splash", "picture.gif"], "splash image picture.gif is not a PNG, BMP or JPEG image (told "
+             "by its first bytes, whatever its name)"),
+            (["named.jar"], "named.jar has no entry images/missing.png, the splash image its manifest names "
+             "(SplashScreen-Image)"),
         ]
         before = snapshot(self.work)
         for arguments, message in cases:
-            result = self.koru_pack(os.path.basename(jar if not arguments else self.jar()), "-o", "App.exe",
-                                    "--main", MAIN_CLASS, *arguments)
-            what = " ".join(arguments) or "named.jar"
+            result = self.koru_pack(*arguments, "-o", "App.exe", "--main", MAIN_CLASS)
+            what = " ".join(arguments)
             self.expect(what + ": status", 1, result.returncode)
             self.expect(what + ": standard error", "koru-pack: %s\n" % message, result.stderr.decode(errors="replace"))
             self.expect(what + ": standard output", b"", result.stdout)

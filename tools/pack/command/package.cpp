@@ -31,8 +31,7 @@ struct PackageInputs {
 // The splash image: --splash, else the jar entry the manifest's SplashScreen-Image names (which
 // must be there: a user who named one expects to see it). Either is checked whole before it is
 // taken.
-bool readSplash(const PackOptions& options, const ZipArchive& archive, const JarManifest& manifest,
-                PackageInputs& inputs, std::string& error) {
+bool readSplash(const PackOptions& options, const ZipArchive& archive, PackageInputs& inputs, std::string& error) {
   SplashImage image;
   std::string why;
   if (!options.splash.empty()) {
@@ -41,7 +40,7 @@ bool readSplash(const PackOptions& options, const ZipArchive& archive, const Jar
     return true;
   }
   std::string name;
-  if (!manifest.attribute("SplashScreen-Image", name) || name.empty()) return true;
+  if (!inputs.manifest.attribute("SplashScreen-Image", name) || name.empty()) return true;
   const ZipEntry* entry = archive.find(name);
   if (entry == nullptr) {
     return refuse(error, options.jar + " has no entry " + name + ", the splash image its manifest names (SplashScreen-Image)");
@@ -75,7 +74,7 @@ bool readInputs(const PackOptions& options, PackageInputs& inputs, std::string& 
     if (!readFile(options.icon, "icon", file, error)) return false;
     if (!readIconFile(file, inputs.icons, why)) return refuse(error, options.icon + " " + why);
   }
-  return readSplash(options, archive, inputs.manifest, inputs, error);
+  return readSplash(options, archive, inputs, error);
 }
 
 void putBuiltInSettings(ResourceTable& resources, TextView settingsText) {
