@@ -12,6 +12,7 @@
 #include "platform/error_line.h"
 #include "platform/launch_trace.h"
 #include "platform/platform.h"
+#include "platform/splash_screen.h"
 #include "support/messages.h"
 
 namespace koru {
@@ -203,6 +204,8 @@ bool createJvm(JvmRun run) {
 bool invokeMain(JvmRun run) {
   JvmSession& session = run.session;
   bool called = callMain(run);
+  // A program whose main has returned shows what it will show by itself.
+  closeSplashScreen();
   if (run.settings.vmProvider.acceptsIbm()) {
     // IBM runtimes must not see the Java main thread detach. Instead this thread ends the JVM
     // itself: DestroyJavaVM on an attached thread waits until the program's other non-daemon
@@ -226,6 +229,7 @@ JvmHooksInstalled::JvmHooksInstalled(JvmSession& session) : previous_(hookedSess
 JvmHooksInstalled::~JvmHooksInstalled() { hookedSession.store(previous_); }
 
 void JNICALL jvmExitHook(jint code) {
+  closeSplashScreen();
   launchTrace().end(code, u"System.exit");
   JvmSession* session = hookedSession.load();
   // The JVM has written its archives; the process ends when the hook returns.

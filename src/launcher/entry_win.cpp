@@ -2,6 +2,7 @@
 #include "launcher/java_launcher.h"
 #include "platform/launch_trace.h"
 #include "platform/platform.h"
+#include "platform/splash_screen.h"
 #include "service/service_host.h"
 #include "settings/settings_paths.h"
 #include "support/failure.h"
@@ -40,6 +41,8 @@ int main() {
     koru::ServiceHost host;
     koru::JavaLauncher launcher;
     status = launch(launcher, host, application);
+    // Whatever ended the launch, nothing of it stays on the screen while the JVM ends.
+    koru::closeSplashScreen();
   }
   koru::launchTrace().end(static_cast<int32_t>(status), nullptr);
   return static_cast<int>(status);

@@ -6,6 +6,7 @@
 #include "launcher/java_launcher.h"
 #include "platform/launch_trace.h"
 #include "platform/platform.h"
+#include "platform/splash_screen.h"
 #include "runtime/runtime_search.h"
 #include "settings/launcher_settings.h"
 #include "settings/settings_paths.h"
@@ -16,8 +17,11 @@ bool JavaLauncher::prepare() {
   parseCommandLine();
   if (!readLauncherSettings(settings)) return false;
   if (!instance.setUp(settings, session.javaVm, invocation.arguments)) return false;
-  // A second instance has handed its arguments over: it needs no runtime.
+  // A second instance has handed its arguments over: it needs no runtime, and shows nothing.
   if (instance.active() && !instance.first()) return true;
+  // From here on the launch goes on in this process: its splash shows while the runtime is
+  // found and the JVM starts. A service has no one to show it to.
+  if (!settings.serviceMode) startSplashScreen(settings.splashTimeLimit);
   if (settings.overrideWorkingDir) overrideWorkingDirectory();
   return locateJavaRuntime(settings, runtime,
                            tracing() ? CandidateObserver(traceRuntimeCandidate) : CandidateObserver());

@@ -1,9 +1,12 @@
 #include "launcher/java_launcher.h"
 #include "platform/platform.h"
+#include "platform/splash_screen.h"
 
 namespace koru {
 
 uint32_t JavaLauncher::startPairedProduct() {
+  // The companion shows its own splash, if it has one.
+  closeSplashScreen();
   uint32_t exitCode = 0;
   // The companion gets none of the launcher's arguments: its command line is its own path.
   bool started = startProcess(settings.pairProduct, settings.pairReturnCode, exitCode);

@@ -4,11 +4,14 @@
 
 #include "platform/launch_trace.h"
 #include "platform/platform.h"
+#include "platform/splash_screen.h"
 #include "support/paths.h"
 
 namespace koru {
 
 void reportError(TextView message) {
+  // A failure ends the launch: the splash goes first, so that no box sits under it.
+  closeSplashScreen();
   // The line is built whole and written with one call, which holds the stream's lock, so lines
   // from different threads never mix; the flush keeps the line ahead of anything the JVM writes
   // to the same handle afterwards. As with a C string, the message ends at a zero unit.
@@ -25,6 +28,7 @@ void reportError(TextView message) {
 }
 
 void reportInBox(TextView message) {
+  closeSplashScreen();
   // Where no box can be seen (the console launcher, a service) the line is the whole report.
   if (!errorBoxCanBeSeen(errorBoxContext())) return;
   // The box is titled with the executable's name, and has no use for the line ends that end

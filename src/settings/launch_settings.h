@@ -1,11 +1,16 @@
 // What the main settings read of prepare finds: the launcher's settings members, as one value.
 #pragma once
 
+#include <cstdint>
+
 #include "settings/jre_version.h"
 #include "settings/runtime_choice.h"
 #include "support/text.h"
 
 namespace koru {
+
+/// The seconds the splash screen stays at most when "Splash Time Limit" gives no usable value.
+inline constexpr uint32_t kDefaultSplashTimeLimit = 30;
 
 /// Filled by readLauncherSettings. The steps after it only read these values, except that the
 /// JVM environment step replaces the library path with the one it composes.
@@ -36,6 +41,8 @@ struct LaunchSettings {
   bool startupCache = false;
   /// "Virtual Machine Parameters" of the per-user settings file, applied after the main ones.
   Text userVmParameters;
+  /// "Splash Time Limit": the longest the splash screen stays, in whole seconds.
+  uint32_t splashTimeLimit = kDefaultSplashTimeLimit;
 };
 
 }  // namespace koru

@@ -109,6 +109,18 @@ void splitMainClass(TextView text, Text& mainModule, Text& mainClassName) {
   mainClassName = replaced(modular ? text.substr(slash + 1) : text, u'.', u'/');
 }
 
+uint32_t splashTimeLimitSeconds(TextView text) {
+  constexpr uint32_t kLongest = 600;
+  if (text.empty()) return kDefaultSplashTimeLimit;
+  uint32_t seconds = 0;
+  for (char16_t unit : text) {
+    if (!isAsciiDigit(unit)) return kDefaultSplashTimeLimit;
+    seconds = seconds * 10 + static_cast<uint32_t>(unit - u'0');
+    if (seconds > kLongest) return kDefaultSplashTimeLimit;
+  }
+  return seconds == 0 ? kDefaultSplashTimeLimit : seconds;
+}
+
 bool readLauncherSettings(LaunchSettings& values) {
   Text path;
   if (!settingsFilePath(path)) return false;
@@ -162,6 +174,11 @@ bool readLauncherSettings(LaunchSettings& values) {
   values.downloadUrl = readSetting(settings, kSectionRuntime, u"Download URL");
   values.startupCache =
       equalsIgnoreCase(readSetting(settings, kSectionRuntime, u"Startup Cache"), u"auto");
+  Text splashLimit = readSetting(settings, kSectionApplication, u"Splash Time Limit");
+  values.splashTimeLimit = splashTimeLimitSeconds(splashLimit);
+  if (!splashLimit.empty() && tracing()) {
+    trace({u"splash time limit: ", values.splashTimeLimit, u" s"});
+  }
   return true;
 }
 

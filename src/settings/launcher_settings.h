@@ -20,6 +20,10 @@ bool isYes(TextView text);
 /// "/" (com/example/Main) is a class name, as it always was.
 void splitMainClass(TextView text, Text& mainModule, Text& mainClassName);
 
+/// The seconds of a "Splash Time Limit" text: a whole number of 1 to 600 written in ASCII
+/// digits alone; any other text (empty, 0, signed, blanks, beyond 600) gives the default.
+uint32_t splashTimeLimitSeconds(TextView text);
+
 /// Reads every setting of the main reader into `values`. False when the settings file has
 /// no name, or when "Main Class" is empty (text 210 is reported).
 bool readLauncherSettings(LaunchSettings& values);

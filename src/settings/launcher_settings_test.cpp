@@ -294,6 +294,37 @@ TEST_F(LauncherSettings, StartupCacheIsOnForAutoAlone) {
   EXPECT_FALSE(appended.startupCache);
 }
 
+TEST(SplashTimeLimitSeconds, WholeSecondsOfOneToSixHundredElseTheDefault) {
+  struct Case {
+    TextView text;
+    uint32_t seconds;
+  } cases[] = {{u"1", 1},     {u"5", 5},       {u"600", 600},  {u"007", 7},
+               {u"", 30},     {u"0", 30},      {u"000", 30},   {u"601", 30},
+               {u"-5", 30},   {u"+5", 30},     {u"5s", 30},    {u"5 ", 30},
+               {u" 5", 30},   {u"2.5", 30},    {u"abc", 30},   {u"99999999999999999999", 30},
+               {u"\u0665", 30}};
+  for (const Case& c : cases) EXPECT_EQ(splashTimeLimitSeconds(c.text), c.seconds) << toUtf8(c.text);
+}
+
+TEST_F(LauncherSettings, SplashTimeLimitIsReadFromTheApplicationSection) {
+  struct Case {
+    const char* lines;
+    uint32_t seconds;
+  } cases[] = {{"", 30},
+               {"[Application]\nSplash Time Limit=12\n", 12},
+               {"[application]\nsplash time limit=600\n", 600},
+               {"[Application]\nSplash Time Limit=0\n", 30},
+               // The append section's value starts with a blank: no number.
+               {"[Application+]\nSplash Time Limit=12\n", 30},
+               // Not a key of the runtime section.
+               {"Splash Time Limit=12\n", 30}};
+  for (const Case& c : cases) {
+    LaunchSettings launcher;
+    ASSERT_TRUE(read(launcher, std::string(kMainClassLine) + c.lines));
+    EXPECT_EQ(launcher.splashTimeLimit, c.seconds) << c.lines;
+  }
+}
+
 TEST_F(LauncherSettings, ProductInformationHasNoAppendSection) {
   LaunchSettings launcher;
   ASSERT_TRUE(read(launcher, std::string(kMainClassLine) +

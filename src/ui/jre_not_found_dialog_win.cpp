@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "platform/splash_screen.h"
 #include "support/messages.h"
 #include "support/win/wide.h"
 
@@ -158,6 +159,8 @@ bool hasVisibleWindowStation() {
 
 DialogAnswer askForJavaRuntime(TextView message, TextView address, JvmType type,
                                PickedRuntime& chosen) {
+  // The dialog never sits under the splash screen.
+  closeSplashScreen();
   if (!hasVisibleWindowStation()) return DialogAnswer::notShown;
   JreNotFoundDialog dialog(message, address, type);
   INT_PTR result = dialog.show(GetActiveWindow());
