@@ -9,9 +9,8 @@ import re
 import shutil
 import struct
 import time
-import zlib
 
-from harness import (Case, DialogCase, PackCase, ServiceCase, SingleInstanceCase, COMPANION, FAILURE, JVM, JVM_ARM64, JVM_WITHOUT_CREATE, JVM_WITHOUT_DEFAULT_ARGS,
+from harness import (Case, DialogCase, PackCase, ServiceCase, SingleInstanceCase, SplashCase, SPLASH_IMAGE, png_image, COMPANION, FAILURE, JVM, JVM_ARM64, JVM_WITHOUT_CREATE, JVM_WITHOUT_DEFAULT_ARGS,
                      BASE_PATH, error_line, expect, not_found_line)
 
 RT_JVM = r"{dir}\rt\bin\server\jvm.dll"
@@ -1716,18 +1715,6 @@ def pack_case(**fields):
     CASES.append(PackCase(**fields))
 
 
-def png_image(size):
-    """A size x size RGBA PNG file."""
-    rows = b"".join(b"\0" + b"".join(bytes((x % 256, y % 256, 128, 255)) for x in range(size))
-                    for y in range(size))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-
-
 def bitmap_image(size):
     """A 32-bit icon bitmap: header (height doubled for the mask), pixels, then the AND mask."""
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
@@ -1737,7 +1724,7 @@ def bitmap_image(size):
 
 def icon_file():
     """An .ico of 16 and 32 px bitmaps and a 256 px PNG (its directory entry says 0 for 256)."""
-    images = [(16, bitmap_image(16)), (32, bitmap_image(32)), (0, png_image(256))]
+    images = [(16, bitmap_image(16)), (32, bitmap_image(32)), (0, png_image(256, 256, lambda x, y: (x % 256, y % 256, 128, 255)))]
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in images:
@@ -2138,3 +2125,94 @@ for name, setting, release, expected, product in [
     case(name="startup_cache_" + name, ini=ini, files=files, env={"LOCALAPPDATA": r"{dir}\local"},
          stdout=class_not_found("Main"), status=FAILURE, main_called=False,
          check=check_cache_options(expected, product or "App"))
+
+
+# --- The splash screen ----------------------------------------------------------------------------
+# An executable that carries an image shows it at once, over what is behind it where the image is
+# transparent, and takes it down at the first of: the program's first window, main's end,
+# System.exit, an error line or box, the runtime-not-found dialog, the time limit. The JVM
+# "starts" once the probe has seen the splash (create_wait file go).
+
+SPLASH_WAIT = "create_wait file go\n"
+CASES.append(SplashCase(
+    name="splash_shown_until_the_program_window", script=SPLASH_WAIT + "main window\nmain sleep 1500\n",
+    main_called=True, splash_gone="window", screen=True))
+CASES.append(SplashCase(
+    name="splash_gone_when_main_returns", script=SPLASH_WAIT + "main thread 1500 done\nmain mark returning\n",
+    stdout="done\n", main_called=True, splash_gone="mark returning"))
+CASES.append(SplashCase(
+    name="splash_gone_at_system_exit", script=SPLASH_WAIT + "exit_delay 1500\nmain mark exiting\nmain exit 3\n",
+    status=3, main_called=True, splash_gone="mark exiting"))
+CASES.append(SplashCase(
+    name="splash_gone_before_the_error_box", launcher="koruw.exe", script=SPLASH_WAIT + "create_result -4\n",
+    stdout=jvm_not_created("not enough memory"), status=FAILURE, main_called=False, splash_gone="box"))
+CASES.append(SplashCase(
+    name="splash_gone_before_the_runtime_dialog", ini={"Java Runtime Environment": NO_RUNTIME},
+    status=FAILURE, expect_log=False, splash_gone="dialog"))
+CASES.append(SplashCase(
+    name="splash_time_limit", ini={"Application": {"Splash Time Limit": "1"}}, script="main sleep 2500\n",
+    main_called=True, splash_gone="limit 1"))
+
+
+def check_trace(present=(), absent=(), trace_file=None):
+    """The launch trace (standard error, or the file) holds every text of `present` and none of
+    `absent`."""
+    def check(run):
+        text = (open(os.path.join(run.folder, trace_file), encoding="utf-8", errors="replace").read()
+                if trace_file else run.stderr.decode("utf-8", errors="replace"))
+        return (["the trace lacks %r:\n%s" % (t, text) for t in present if t not in text]
+                + ["the trace holds %r:\n%s" % (t, text) for t in absent if t in text])
+    return check
+
+
+def check_module(name, loaded):
+    """The stand-in found the DLL loaded in the process (or not) when main ran."""
+    def check(run):
+        found = [f for tag, f in run.log.records if tag == "module" and f[0] == name]
+        return [] if found == [[name, "1" if loaded else "0"]] else ["module %s: %r" % (name, found)]
+    return check
+
+
+def all_checks(*checks):
+    return lambda run: [problem for check in checks for problem in check(run)]
+
+
+# Without a display, or with an image it cannot show, the launch goes on as without a splash.
+# Only the splash thread loads user32 (an image refused by its first bytes starts none); without
+# an image the launcher loads no user32 at all (it costs more than the whole launch).
+MODULE_SCRIPT = "main sleep 1000\nmain module user32.dll\n"
+for name, image, said, user32 in [
+        ("without_display", SPLASH_IMAGE, "splash screen not shown: no window", True),
+        ("damaged_image", SPLASH_IMAGE[:60], "splash screen not shown: the image cannot be decoded", True),
+        ("image_too_wide", png_image(2049, 1, lambda x, y: (0, 0, 0, 255)),
+         "splash screen not shown: the image cannot be decoded or is too large", True),
+        ("not_an_image", b"GIF89a" + SPLASH_IMAGE[6:], "splash screen not shown: the image is no PNG", False)]:
+    case(name="splash_" + name, splash=image, env={"KORU_LOG": "1"}, script=MODULE_SCRIPT, main_called=True,
+         check=all_checks(check_trace(present=[said], absent=["splash screen shown"]),
+                          check_module("user32.dll", user32)))
+case(name="splash_none_loads_no_user32", env={"KORU_LOG": "1"}, script=MODULE_SCRIPT, main_called=True,
+     check=all_checks(check_trace(absent=["splash screen"]), check_module("user32.dll", False)))
+
+# A service shows no splash, and neither does a second instance that hands its arguments over:
+# the splash thread is never started (in a service, nothing loads user32).
+CASES.append(ServiceCase(
+    name="service_shows_no_splash", splash=SPLASH_IMAGE, ini={"Application": SERVICE}, script=MODULE_SCRIPT,
+    states=("RUNNING", "STOPPED"), service_states={"main-begin": "RUNNING"}, main_called=True,
+    check=check_module("user32.dll", False)))
+
+
+def check_second_instance_without_splash(run):
+    """The first instance's trace shows its splash thread at work (with no display to show on);
+    the second instance's, which handed over, shows none."""
+    problems = []
+    for file, tried in [("stderr.bin", True), ("stderr-second1.bin", False)]:
+        text = open(os.path.join(run.folder, file), "rb").read().decode("utf-8", errors="replace")
+        if "Single Instance=yes" not in text or ("splash screen" in text) != tried:
+            problems.append("%s: the splash %s tried:\n%s" % (file, "was not" if tried else "was", text))
+    return problems
+
+
+CASES.append(SingleInstanceCase(
+    name="single_instance_second_shows_no_splash", splash=SPLASH_IMAGE, ini={"Application": {"Single Instance": "yes"}},
+    env={"KORU_LOG": "1"}, script="secondary_main int 6\nmain wait_file release\n", seconds=[("s", 6)],
+    handed=[["s"]], check=check_second_instance_without_splash))

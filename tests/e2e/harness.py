@@ -31,9 +31,11 @@ import shutil
 import signal
 import socket
 import subprocess
+import struct
 import sys
 import time
 import zipfile
+import zlib
 from dataclasses import dataclass, field
 from typing import Callable, Optional
 
@@ -118,6 +120,8 @@ class Case:
     # The search reaches the registry although the case adds no keys (it finds JAVA_HOME): it
     # must not run beside a case that adds some.
     searches_registry: bool = False
+    # An image put into the executable as its splash screen (win/splash_embed.exe).
+    splash: Optional[bytes] = None
 
 
 @dataclass
@@ -465,6 +469,8 @@ class Harness:
                 image += f.read()
         with open(exe_path, "wb") as f:
             f.write(image)
+        if case.splash is not None:
+            embed_splash(self, exe_path, case.splash)
         for relative, content in files.items():
             if content is None:
                 continue
@@ -538,6 +544,8 @@ class Harness:
         return result
 
     def run_case(self, case):
+        if isinstance(case, SplashCase):
+            return run_splash_case(self, case)
         if isinstance(case, DialogCase):
             return run_dialog_case(self, case)
         run = self.run_launcher(case)
@@ -961,7 +969,7 @@ def check_single_instance_run(run):
 def check_run(run):
     problems = check_outcome(run)
     # Dialog and packing cases gather problems of their own while they run.
-    if isinstance(run.case, (DialogCase, PackCase)):
+    if isinstance(run.case, (DialogCase, PackCase, SplashCase)):
         problems = list(run.problems) + problems
     return problems
 
@@ -1023,7 +1031,7 @@ def uses_registry(case):
     itself, or it expects the launcher to find no runtime at all, so that its search reaches
     the registry (all cases share one Wine prefix); every dialog case searches the registry
     before the dialog appears. ctest gives these cases one resource lock."""
-    if isinstance(case, DialogCase) or case.registry or case.searches_registry:
+    if isinstance(case, (DialogCase, SplashCase)) or case.registry or case.searches_registry:
         return True
     found_nothing = case.stdout == "" or (isinstance(case.stdout, str) and case.stdout.startswith(error_line(JRE_NOT_FOUND)[:-2]))
     return (not isinstance(case, ServiceCase) and case.status == FAILURE and found_nothing
@@ -1149,15 +1157,21 @@ def run_dialog_case(harness, case):
         os.remove(pick_link)
 
 
-def run_dialog_program(harness, case, run, files):
+def dialog_desktop(harness, programs):
+    """Starts the display of the dialog cases and puts the programs on its Wine desktop;
+    answers the environment to run them with."""
     start_xvfb(harness.work_dir, dialog_display_number())
-    # The prefix's own desktop came up without a display; the dialog case's executable and the
-    # probe share a desktop of their own, whose explorer starts with the display given here.
-    for program in (os.path.basename(case.exe), DIALOG_PROBE):
+    # The prefix's own desktop came up without a display; the case's executable and the probe
+    # share a desktop of their own, whose explorer starts with the display given here.
+    for program in programs:
         harness.reg("add", r"HKCU\Software\Wine\AppDefaults\%s\Explorer" % program, "/v", "Desktop",
                     "/d", DIALOG_DESKTOP, "/f")
     harness.reg("add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", DIALOG_DESKTOP, "/d", "1024x768", "/f")
-    env = dict(harness.wine.env, DISPLAY=":%d" % dialog_display_number())
+    return dict(harness.wine.env, DISPLAY=":%d" % dialog_display_number())
+
+
+def run_dialog_program(harness, case, run, files):
+    env = dialog_desktop(harness, (os.path.basename(case.exe), DIALOG_PROBE))
     for key, name, text in case.user_registry:
         result = harness.reg("add", "HKCU\\" + key, "/v", name, "/d", text, "/f")
         if result.returncode != 0:
@@ -1192,6 +1206,159 @@ def run_dialog_probe(harness, case, run, files, env):
     shown = open(probe_output, encoding="utf-8").read().splitlines() if os.path.exists(probe_output) else []
     expect(run.problems, "what the dialog showed (dialog.txt)", [run.fill(text) for text in case.dialog_shows], shown)
     return run
+
+
+# ------------------------------------------------------------------------------------------------
+# The splash screen
+
+SPLASH_EMBED = "splash_embed.exe"   # puts an image into an executable as its splash (tests/e2e/win)
+SPLASH_PROBE = "splash_probe.exe"   # watches the splash screen on the display (tests/e2e/win)
+# What the splash is measured against: gone within 200 ms of what takes it down, plus what the
+# probe's and Wine's own polling and drawing add.
+SPLASH_GONE_WITHIN_MS = 300
+
+
+def png_image(width, height, pixel):
+    """A PNG file (8-bit RGBA) whose pixel(x, y) answers (r, g, b, a)."""
+    rows = b"".join(b"\0" + bytes(value for x in range(width) for value in pixel(x, y)) for y in range(height))
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+# The splash image of the splash cases: 160 x 100 pixels, transparent (with a blue that must not
+# show) but for an opaque red block in its middle.
+SPLASH_RED = (220, 30, 30)
+SPLASH_IMAGE = png_image(160, 100, lambda x, y: SPLASH_RED + (255,) if 40 <= x < 120 and 25 <= y < 75
+                         else (0, 0, 255, 0))
+SPLASH_BACKDROP = (0, 160, 0)       # the probe's backdrop, which transparent pixels show
+
+
+def embed_splash(harness, exe_path, image):
+    image_path = exe_path + ".splash"
+    with open(image_path, "wb") as f:
+        f.write(image)
+    result = harness.wine.run("wine", harness.tool(SPLASH_EMBED), win_path(exe_path), win_path(image_path),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    os.remove(image_path)
+    if result.returncode != 0:
+        raise RuntimeError("splash_embed.exe failed (%d): %s" % (result.returncode,
+                                                                 result.stdout.decode(errors="replace")))
+
+
+@dataclass
+class SplashCase(Case):
+    """A run of an executable that carries SPLASH_IMAGE, on the display of the dialog cases, with
+    splash_probe.exe watching: the probe shows a green backdrop, notes when windows of the
+    executable come and go (splash.txt), saves the screen as splash.bmp once the splash shows,
+    and then creates the file "go" beside the stand-in (see its "create_wait file go"); it
+    answers an error box with OK and the runtime-not-found dialog with Cancel. splash_gone
+    says what must take the splash down: "window" (within SPLASH_GONE_WITHIN_MS of the probe
+    seeing the program's window), "mark NAME" (as long after the stand-in's mark NAME), "box" or
+    "dialog" (gone before it shows), "limit SECONDS" (that long
+    after it showed). screen: the probe's look at the splash is checked too (style, centring,
+    pixels)."""
+    exe: str = "SplashApp.exe"
+    splash: Optional[bytes] = SPLASH_IMAGE
+    splash_gone: str = ""
+    screen: bool = False
+
+
+def run_splash_case(harness, case):
+    env = dialog_desktop(harness, (os.path.basename(case.exe), SPLASH_PROBE))
+    run, files = harness.prepare(case)
+    stand_in_folder = os.path.join(run.folder, next(os.path.dirname(p) for p, c in files.items() if c in STAND_INS))
+    probe_output = os.path.join(run.folder, "splash.txt")
+    stop = os.path.join(stand_in_folder, "probe-stop")
+    probe = subprocess.Popen(["wine", harness.tool(SPLASH_PROBE), win_path(probe_output), os.path.basename(case.exe),
+                              win_path(stand_in_folder)], env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    without_display = harness.wine.env
+    try:
+        if not harness.wait_for(lambda: "ready" in read_lines(probe_output), 60):
+            raise RuntimeError("splash_probe.exe did not get ready")
+        harness.wine.env = env
+        harness.run_program(run, files)
+    finally:
+        harness.wine.env = without_display
+        open(stop, "w").close()
+        try:
+            probe.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            probe.kill()
+            probe.wait()
+    run.problems.extend(check_splash(run, read_lines(probe_output)))
+    return run
+
+
+def read_lines(path):
+    return open(path, encoding="utf-8").read().splitlines() if os.path.exists(path) else []
+
+
+def check_splash(run, lines):
+    """The probe's record (splash.txt) against what the case expects."""
+    case, problems = run.case, []
+    events = [line.split() for line in lines]
+    times = {}
+    for event in events:
+        if len(event) >= 3 and event[0] in ("splash-shown", "splash-gone", "window-shown", "box-shown", "dialog-shown"):
+            times.setdefault(event[0], int(event[2]))
+    marks = {f[0]: int(f[1]) for tag, f in (run.log.records if run.log else []) if tag == "mark"}
+    how = case.splash_gone.split()
+    # A search that finds nothing is quick: the launcher may take the splash down for the
+    # dialog before it has come up at all.
+    if "splash-shown" not in times and how != ["dialog"]:
+        return ["the splash never showed; the probe saw: %r" % lines]
+    if "splash-shown" in times and "splash-gone" not in times:
+        problems.append("the splash did not go; the probe saw: %r" % lines)
+    gone = times.get("splash-gone")
+    if how and how[0] in ("mark", "window"):
+        # The program's window as the probe saw it appear, or the time the stand-in noted.
+        since = times.get("window-shown") if how[0] == "window" else marks.get(how[1])
+        if since is None:
+            problems.append("no %s to measure from" % case.splash_gone)
+        elif gone is not None and not 0 <= gone - since <= SPLASH_GONE_WITHIN_MS:
+            problems.append("the splash went %d ms after %s (0 to %d expected)"
+                            % (gone - since, case.splash_gone, SPLASH_GONE_WITHIN_MS))
+    elif how and how[0] in ("box", "dialog"):
+        shown = [event for event in events if event[0] == how[0] + "-shown"]
+        if not shown:
+            problems.append("no %s showed; the probe saw: %r" % (how[0], lines))
+        elif shown[0][3] != "splash=none":
+            problems.append("the %s showed while the splash was still there" % how[0])
+    elif how and how[0] == "limit":
+        stayed = gone - times["splash-shown"] if gone is not None else None
+        limit = int(how[1]) * 1000
+        if stayed is not None and not limit - 100 <= stayed <= limit + SPLASH_GONE_WITHIN_MS:
+            problems.append("the splash stayed %d ms (a limit of %d ms)" % (stayed, limit))
+    if case.screen:
+        problems.extend(check_splash_screen(lines))
+    return problems
+
+
+def check_splash_screen(lines):
+    """Style, place and pixels of the splash as the probe saw it."""
+    problems = []
+    found = {line.split()[0]: line.split()[1:] for line in lines if not line.startswith("pixel")}
+    expect(problems, "the splash's extended style", ["toolwindow=yes", "appwindow=no", "layered=yes", "topmost=no"],
+           found.get("splash-style"))
+    rect = [int(v) for v in found.get("splash-rect", ["0"] * 4)]
+    area = [int(v) for v in found.get("work-area", ["0"] * 4)]
+    # Wine's virtual desktop has 96 DPI: the image keeps its size.
+    expect(problems, "the splash's size", [160, 100], rect[2:])
+    centre = [2 * rect[0] + rect[2] - (2 * area[0] + area[2]), 2 * rect[1] + rect[3] - (2 * area[1] + area[3])]
+    if max(abs(centre[0]), abs(centre[1])) > 2:
+        problems.append("the splash %r is not centred on the work area %r" % (rect, area))
+    pixels = {(int(x), int(y)): tuple(int(v) for v in rgb) for _, x, y, *rgb in
+              (line.split() for line in lines if line.startswith("pixel"))}
+    expect(problems, "the screen at the splash's centre", SPLASH_RED, pixels.get((80, 50)))
+    corners = [(3, 3), (156, 3), (3, 96), (156, 96)]
+    expect(problems, "the screen at the splash's transparent corners", [SPLASH_BACKDROP] * 4,
+           [pixels.get(corner) for corner in corners])
+    return problems
 
 
 # ------------------------------------------------------------------------------------------------

@@ -18,7 +18,7 @@
 //   version V | ignore B
 //   option TEXT HOOK(0/1) | env NAME VALUE | env-unset NAME | cwd FOLDER | create-result N
 //   findclass NAME found/missing | open FILE | setOut | setErr | main-begin ARGC | arg TEXT
-//   main-end | exit CODE | exit-hook | exit-hook-returned | thread-start | thread-end
+//   main-end | mark NAME MS | module NAME 0/1 | exit CODE | exit-hook | exit-hook-returned | thread-start | thread-end
 //   attach THREAD | detach THREAD | destroy-begin | destroy | describe EXCEPTION-LINE
 //   stop THREAD | main-stopped | main-released | service-state WHERE STATE | unloaded
 //   secondary-begin THREAD ARGC | secondary-arg TEXT | secondary-end
@@ -36,6 +36,8 @@
 //   create_delay MS        JNI_CreateJavaVM takes MS milliseconds before it answers
 //   create_wait stop       JNI_CreateJavaVM answers only once the process's service is
 //                          stop-pending, or after a minute
+//   create_wait file NAME  JNI_CreateJavaVM answers only once the file NAME exists beside the
+//                          stand-in, or after a minute
 //   default_args_wait stop JNI_GetDefaultJavaVMInitArgs, which the launcher asks before it
 //                          creates the JVM, answers only once the process's service (see
 //                          "service") is stop-pending, or after a minute
@@ -59,6 +61,11 @@
 //     thread MS TEXT       starts a non-daemon thread that prints TEXT after MS milliseconds
 //     wait_stop            waits (a minute at most) until stop() has been called
 //     wait_file NAME       waits (a minute at most) until the file NAME exists beside the stand-in
+//     sleep MS             waits MS milliseconds
+//     window               shows a top-level window (main's thread keeps it until it ends)
+//     mark NAME            logs "mark NAME MS", MS the performance counter in milliseconds
+//     module NAME          logs "module NAME 1" when the DLL NAME is loaded in the process,
+//                          else "module NAME 0"
 //   wait_limit S           how long main's waits last at most, in seconds (default 60)
 // Built against the newest Windows API, unlike the launcher.
 #define _WIN32_WINNT 0x0A00
@@ -139,6 +146,7 @@ struct Script {
   DWORD createDelay = 0;
   bool defaultArgsWaitForStop = false;
   bool createWaitForStop = false;
+  std::string createWaitFile;
   DWORD exitDelay = 0;
   std::string stopMethod = "missing";
   std::string secondaryMain = "missing";
@@ -182,6 +190,51 @@ DWORD serviceState() {
   return state;
 }
 
+// Waits until the file exists beside the stand-in, for `limitMs` at most; answers whether it does.
+bool waitForFile(const std::string& name, DWORD limitMs) {
+  std::wstring path = folder + fromUtf8(name);
+  for (DWORD i = 0; i < limitMs / 10; ++i) {
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+void logMark(const std::string& name) {
+  LARGE_INTEGER count;
+  LARGE_INTEGER frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  logRecord({"mark", name, std::to_string(count.QuadPart / (frequency.QuadPart / 1000))});
+}
+
+// A function of user32, which is loaded only by the scripts that use windows: imported, it would
+// load with every run of the start-up benchmark and hide there what loading it costs the
+// launcher.
+template <class Function>
+Function user32Function(Function, const char* name) {
+  HMODULE user32 = LoadLibraryW(L"user32.dll");
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+}
+
+// A program's first window: a plain top-level window, visible at once.
+void showProgramWindow() {
+  auto registerClass = user32Function(&RegisterClassW, "RegisterClassW");
+  auto createWindow = user32Function(&CreateWindowExW, "CreateWindowExW");
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = user32Function(&DefWindowProcW, "DefWindowProcW");
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  windowClass.lpszClassName = L"StandInProgramWindow";
+  HWND window = nullptr;
+  if (registerClass && createWindow && windowClass.lpfnWndProc && registerClass(&windowClass)) {
+    window = createWindow(0, windowClass.lpszClassName, L"Program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300,
+                          200, nullptr, nullptr, windowClass.hInstance, nullptr);
+  }
+  if (window == nullptr) violation("the program's window could not be made");
+  logMark("window-shown");
+}
+
 void logServiceState(const char* where) {
   if (script.serviceName.empty()) return;
   DWORD state = serviceState();
@@ -216,6 +269,7 @@ void startUp() {
     else if (key == "secondary_main") script.secondaryMain = value;
     else if (key == "create_delay") script.createDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "default_args_wait") script.defaultArgsWaitForStop = value == "stop";
+    else if (key == "create_wait" && value.rfind("file ", 0) == 0) script.createWaitFile = value.substr(5);
     else if (key == "create_wait") script.createWaitForStop = value == "stop";
     else if (key == "exit_delay") script.exitDelay = static_cast<DWORD>(std::atoi(value.c_str()));
     else if (key == "service") script.serviceName = fromUtf8(value);
@@ -477,19 +531,21 @@ void runMain(Value* arguments) {
       HANDLE thread = CreateThread(nullptr, 0, nonDaemonThread, line, 0, nullptr);
       if (thread != nullptr) nonDaemonThreads.push_back(thread);
       logRecord({"thread-start"});
+    } else if (verb == "window") {
+      showProgramWindow();
+    } else if (verb == "mark") {
+      logMark(rest);
+    } else if (verb == "module") {
+      logRecord({"module", rest, GetModuleHandleW(fromUtf8(rest).c_str()) != nullptr ? "1" : "0"});
+    } else if (verb == "sleep") {
+      LeaveCriticalSection(&lock);
+      Sleep(static_cast<DWORD>(std::atoi(rest.c_str())));
+      EnterCriticalSection(&lock);
     } else if (verb == "wait_stop" || verb == "wait_file") {
       // A waiting Java thread lets other threads call into the JVM meanwhile.
-      std::wstring path = folder + fromUtf8(rest);
       LeaveCriticalSection(&lock);
-      bool done = false;
-      if (verb == "wait_stop") {
-        done = WaitForSingleObject(stopCalled, script.waitLimitMs) == WAIT_OBJECT_0;
-      } else {
-        for (DWORD i = 0; i < script.waitLimitMs / 50 && !done; ++i) {
-          done = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-          if (!done) Sleep(50);
-        }
-      }
+      bool done = verb == "wait_stop" ? WaitForSingleObject(stopCalled, script.waitLimitMs) == WAIT_OBJECT_0
+                                      : waitForFile(rest, script.waitLimitMs);
       EnterCriticalSection(&lock);
       if (done) logRecord({verb == "wait_stop" ? "main-stopped" : "main-released"});
       else violation("main waited in vain: " + action);
@@ -1274,13 +1330,16 @@ namespace {
   wchar_t current[MAX_PATH];
   DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
   logRecord({"cwd", toUtf8(std::wstring(current, length))});
-  if (script.createDelay != 0 || script.createWaitForStop) {
+  if (script.createDelay != 0 || script.createWaitForStop || !script.createWaitFile.empty()) {
     // A JVM that takes its time to start: other threads go on meanwhile. With create_wait it
     // starts only once the service has been asked to stop (asked again: the service manager
     // offers no wait for another's service).
     LeaveCriticalSection(&lock);
     Sleep(script.createDelay);
     for (int i = 0; script.createWaitForStop && i < 3000 && serviceState() != SERVICE_STOP_PENDING; ++i) Sleep(20);
+    if (!script.createWaitFile.empty() && !waitForFile(script.createWaitFile, 60000)) {
+      violation("JNI_CreateJavaVM waited in vain for " + script.createWaitFile);
+    }
     EnterCriticalSection(&lock);
   }
   jint result = script.createResult;
