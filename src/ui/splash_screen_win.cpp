@@ -24,7 +24,9 @@ constexpr DWORD kPollMilliseconds = 50;
 // other thread, so this only guards against a system that stops it for good.
 constexpr DWORD kCloseWaitMilliseconds = 5000;
 
-// The splash of the process. The entry thread starts it once; any thread closes it.
+// The splash of the process. The entry thread starts it once, writing every member before the
+// splash thread starts and publishing the thread under the lock last; from then on they are
+// only read. Any thread closes it.
 struct Splash {
   Lock lock;
   HANDLE thread = nullptr;   // guarded by lock; kept open for the life of the process
@@ -54,20 +56,9 @@ class ComPointer {
   Interface* pointer_ = nullptr;
 };
 
-struct BitmapTraits {
-  using Raw = HBITMAP;
-  static Raw invalid() { return nullptr; }
-  static void close(Raw raw) { DeleteObject(raw); }
-};
-struct DeviceContextTraits {
-  using Raw = HDC;
-  static Raw invalid() { return nullptr; }
-  static void close(Raw raw) { DeleteDC(raw); }
-};
-
 // The image, decoded and scaled for the monitor, as premultiplied BGRA in a DIB section.
 struct SplashBitmap {
-  Unique<BitmapTraits> bitmap;
+  UniqueBitmap bitmap;
   SplashRect place;
 };
 
@@ -199,7 +190,7 @@ bool closeRequested() { return WaitForSingleObject(splash.closing, 0) == WAIT_OB
 
 // Shows the window and keeps it until the first reason to go; answers that reason.
 const char16_t* showUntilGone(HWND window, const SplashBitmap& image) {
-  Unique<DeviceContextTraits> memory(CreateCompatibleDC(nullptr));
+  UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
   if (!memory) return u"no device context";
   HGDIOBJ previous = SelectObject(memory.get(), image.bitmap.get());
   POINT position = {image.place.left, image.place.top};

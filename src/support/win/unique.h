@@ -77,6 +77,17 @@ struct FontTraits {
   static Raw invalid() { return nullptr; }
   static void close(Raw raw) { DeleteObject(raw); }
 };
+struct BitmapTraits {
+  using Raw = HBITMAP;
+  static Raw invalid() { return nullptr; }
+  static void close(Raw raw) { DeleteObject(raw); }
+};
+// A memory device context, from CreateCompatibleDC.
+struct MemoryDcTraits {
+  using Raw = HDC;
+  static Raw invalid() { return nullptr; }
+  static void close(Raw raw) { DeleteDC(raw); }
+};
 struct WindowTraits {
   using Raw = HWND;
   static Raw invalid() { return nullptr; }
@@ -89,6 +100,8 @@ using UniqueFind = Unique<FindHandleTraits>;
 using UniqueView = Unique<MappedViewTraits>;
 using UniqueCursor = Unique<CursorTraits>;
 using UniqueFont = Unique<FontTraits>;
+using UniqueBitmap = Unique<BitmapTraits>;
+using UniqueMemoryDc = Unique<MemoryDcTraits>;
 using UniqueWindow = Unique<WindowTraits>;
 
 /// An open registry key, read only: KEY_READ, with KEY_WOW64_32KEY for the 32-bit view.
