@@ -1724,7 +1724,8 @@ def bitmap_image(size):
 
 def icon_file():
     """An .ico of 16 and 32 px bitmaps and a 256 px PNG (its directory entry says 0 for 256)."""
-    images = [(16, bitmap_image(16)), (32, bitmap_image(32)), (0, png_image(256, 256, lambda x, y: (x % 256, y % 256, 128, 255)))]
+    png = png_image(256, 256, lambda x, y: (x % 256, y % 256, 128, 255))
+    images = [(16, bitmap_image(16)), (32, bitmap_image(32)), (0, png)]
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in images:
