@@ -20,13 +20,13 @@ int32_t scaled(uint32_t pixels, uint32_t dpi) {
 }  // namespace
 
 bool splashImageAccepted(const uint8_t* data, size_t size) {
-  if (data == nullptr || size > kSplashMaxBytes) return false;
+  if (data == nullptr || size > kLargestSplashFile) return false;
   return startsWith(data, size, "\x89PNG\r\n\x1a\n", 8) || startsWith(data, size, "BM", 2) ||
          startsWith(data, size, "\xff\xd8\xff", 3);
 }
 
 bool splashSizeAccepted(uint32_t width, uint32_t height) {
-  return width >= 1 && height >= 1 && width <= kSplashMaxSide && height <= kSplashMaxSide;
+  return width >= 1 && height >= 1 && width <= kLargestSplashSide && height <= kLargestSplashSide;
 }
 
 SplashRect placeSplash(const SplashRect& area, uint32_t imageWidth, uint32_t imageHeight, uint32_t dpi) {

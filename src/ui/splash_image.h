@@ -5,17 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ui/splash_resource.h"
+
 namespace koru {
 
-/// The largest splash image file, and the most pixels it may have across and down.
-inline constexpr size_t kSplashMaxBytes = 8u * 1024 * 1024;
-inline constexpr uint32_t kSplashMaxSide = 2048;
-
-/// Whether the bytes may be a splash image: at most kSplashMaxBytes, and starting with the
+/// Whether the bytes may be a splash image: at most kLargestSplashFile, and starting with the
 /// signature of a PNG, BMP or JPEG file (the name of the file it came from does not count).
 bool splashImageAccepted(const uint8_t* data, size_t size);
 
-/// Whether a decoded image of that many pixels may be shown: 1 to kSplashMaxSide each way.
+/// Whether a decoded image of that many pixels may be shown: 1 to kLargestSplashSide each way.
 bool splashSizeAccepted(uint32_t width, uint32_t height);
 
 /// A rectangle on the virtual screen, in the monitor's own pixels.

@@ -32,11 +32,11 @@ TEST(SplashImage, AcceptsPngBmpAndJpegBySignatureAlone) {
 }
 
 TEST(SplashImage, FileOfEightMebibytesAtMost) {
-  std::vector<uint8_t> bytes(kSplashMaxBytes + 1, 0);
+  std::vector<uint8_t> bytes(kLargestSplashFile + 1, 0);
   bytes[0] = 'B';
   bytes[1] = 'M';
-  EXPECT_TRUE(splashImageAccepted(bytes.data(), kSplashMaxBytes));
-  EXPECT_FALSE(splashImageAccepted(bytes.data(), kSplashMaxBytes + 1));
+  EXPECT_TRUE(splashImageAccepted(bytes.data(), kLargestSplashFile));
+  EXPECT_FALSE(splashImageAccepted(bytes.data(), kLargestSplashFile + 1));
 }
 
 TEST(SplashImage, SidesOfOneTo2048Pixels) {

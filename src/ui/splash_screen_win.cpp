@@ -31,6 +31,9 @@ struct Splash {
   Lock lock;
   HANDLE thread = nullptr;   // guarded by lock; kept open for the life of the process
   HANDLE closing = nullptr;  // manual-reset event, set by closeSplashScreen; never closed
+  // Guarded by lock: the splash thread has gone on to make its window. Until then a close need
+  // not wait, as the thread looks for the close request under the lock before it does.
+  bool windowComing = false;
   const uint8_t* image = nullptr;  // the resource's bytes, which live as long as the process
   size_t imageSize = 0;
   DWORD timeLimitMilliseconds = 0;
@@ -224,7 +227,11 @@ void showSplash() {
     trace({u"splash screen not shown: the image cannot be decoded or is too large"});
     return;
   }
-  if (closeRequested()) return;
+  {
+    std::lock_guard<Lock> guard(splash.lock);
+    if (closeRequested()) return;
+    splash.windowComing = true;
+  }
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass = {};
   windowClass.cbSize = sizeof windowClass;
@@ -282,6 +289,8 @@ void closeSplashScreen() {
     thread = splash.thread;
     if (!thread) return;
     SetEvent(splash.closing);
+    // A splash still decoding its image will never show; the launch need not wait for it.
+    if (!splash.windowComing) return;
   }
   if (GetThreadId(thread) == GetCurrentThreadId()) return;
   WaitForSingleObject(thread, kCloseWaitMilliseconds);

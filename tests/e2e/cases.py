@@ -1722,10 +1722,14 @@ def bitmap_image(size):
     return header + bytes((40, 80, 160, 255)) * (size * size) + b"\0" * (mask_row * size)
 
 
+def gradient_png(size):
+    """A size x size RGBA PNG file."""
+    return png_image(size, size, lambda x, y: (x % 256, y % 256, 128, 255))
+
+
 def icon_file():
     """An .ico of 16 and 32 px bitmaps and a 256 px PNG (its directory entry says 0 for 256)."""
-    png = png_image(256, 256, lambda x, y: (x % 256, y % 256, 128, 255))
-    images = [(16, bitmap_image(16)), (32, bitmap_image(32)), (0, png)]
+    images = [(16, bitmap_image(16)), (32, bitmap_image(32)), (0, gradient_png(256))]
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in images:
@@ -1819,7 +1823,7 @@ def same_as_native_pack(run):
 # koru-pack.exe, the packer for Windows, packs under Wine exactly as the native one does (its
 # splash image checked through the zlib linked into it), and reports bad input the same way.
 pack_case(name="pack_exe_under_wine", launcher="koru-pack.exe", exe="koru-pack.exe", no_ini=True,
-          files={"app.ico": icon_file(), "splash.png": png_image(48)},
+          files={"app.ico": icon_file(), "splash.png": gradient_png(48)},
           args="app.jar -o Out.exe --main com.example.App --icon app.ico --splash splash.png --file-version 3.2.1.0 "
                "--gui",
           expect_log=False, check=same_as_native_pack)
