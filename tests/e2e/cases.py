@@ -2195,6 +2195,12 @@ for name, image, said, user32 in [
     case(name="splash_" + name, splash=image, env={"KORU_LOG": "1"}, script=MODULE_SCRIPT, main_called=True,
          check=all_checks(check_trace(present=[said], absent=["splash screen shown"]),
                           check_module("user32.dll", user32)))
+# What koru-pack --splash stores is what the launcher looks for: it decodes the image and goes on
+# to make its window.
+pack_case(name="pack_splash_found_by_the_launcher", no_ini=True,
+          pack_args=["--main", "com.example.App", "--splash", "splash.png"],
+          files=dict(PACK_RUNTIME, **{"splash.png": SPLASH_IMAGE}), env={"KORU_LOG": "1"}, script="main sleep 1000\n",
+          main_called=True, check=check_trace(present=["splash screen not shown: no window"]))
 case(name="splash_none_loads_no_user32", env={"KORU_LOG": "1"}, script=MODULE_SCRIPT, main_called=True,
      check=all_checks(check_trace(absent=["splash screen"]), check_module("user32.dll", False)))
 
