@@ -82,16 +82,21 @@ UINT monitorDpi(HMONITOR monitor) {
 }
 
 // Makes the calling thread's windows per-monitor DPI aware, so that the splash is drawn in the
-// monitor's own pixels rather than enlarged and blurred by the system (Windows 10 1703 and
-// later). The rest of the process keeps the awareness its manifest gives it.
+// monitor's own pixels rather than enlarged and blurred by the system (Windows 10 1607 and
+// later; the second version of the awareness from 1703). The rest of the process keeps the
+// awareness its manifest gives it.
 bool useMonitorPixels() {
   using SetContextFunction = void*(WINAPI*)(void*);
-  auto* perMonitorAwareV2 = reinterpret_cast<void*>(static_cast<intptr_t>(-4));
   HMODULE user32 = GetModuleHandleW(L"user32.dll");
   auto setContext = user32 ? reinterpret_cast<SetContextFunction>(reinterpret_cast<void*>(
                                  GetProcAddress(user32, "SetThreadDpiAwarenessContext")))
                            : nullptr;
-  return setContext && setContext(perMonitorAwareV2) != nullptr;
+  if (!setContext) return false;
+  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, else DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE.
+  for (intptr_t context : {-4, -3}) {
+    if (setContext(reinterpret_cast<void*>(context)) != nullptr) return true;
+  }
+  return false;
 }
 
 // The work area and DPI of the monitor that holds the mouse pointer.
@@ -222,6 +227,8 @@ void showSplash() {
   SplashRect area;
   UINT dpi = 96;
   cursorMonitor(area, dpi);
+  trace({u"splash screen on the work area ", area.width, u"x", area.height, u" at ", area.left, u",", area.top,
+         u", ", dpi, u" DPI"});
   SplashBitmap image;
   if (!decodeSplash(area, dpi, image)) {
     trace({u"splash screen not shown: the image cannot be decoded or is too large"});

@@ -2142,6 +2142,10 @@ SPLASH_WAIT = "create_wait file go\n"
 CASES.append(SplashCase(
     name="splash_shown_until_the_program_window", script=SPLASH_WAIT + "main window\nmain sleep 1500\n",
     main_called=True, splash_gone="window", screen=True))
+# At 150 % the image's pixels are drawn half as large again.
+CASES.append(SplashCase(
+    name="splash_scaled_for_the_dpi", script=SPLASH_WAIT + "main window\nmain sleep 1000\n", dpi=144,
+    main_called=True, splash_gone="window", screen=True))
 CASES.append(SplashCase(
     name="splash_gone_when_main_returns", script=SPLASH_WAIT + "main thread 1500 done\nmain mark returning\n",
     stdout="done\n", main_called=True, splash_gone="mark returning"))

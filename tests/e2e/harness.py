@@ -1260,15 +1260,29 @@ class SplashCase(Case):
     seeing the program's window), "mark NAME" (as long after the stand-in's mark NAME), "box" or
     "dialog" (gone before it shows), "limit SECONDS" (that long
     after it showed). screen: the probe's look at the splash is checked too (style, centring,
-    pixels)."""
+    pixels). dpi: the display's DPI for the run (LogPixels), which the splash is scaled for."""
     exe: str = "SplashApp.exe"
     splash: Optional[bytes] = SPLASH_IMAGE
     splash_gone: str = ""
     screen: bool = False
+    dpi: int = 96
 
 
 def run_splash_case(harness, case):
     env = dialog_desktop(harness, (os.path.basename(case.exe), SPLASH_PROBE))
+    if case.dpi != 96:
+        harness.reg("add", DPI_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(case.dpi), "/f")
+    try:
+        return run_splash_program(harness, case, env)
+    finally:
+        if case.dpi != 96:
+            harness.reg("delete", DPI_KEY, "/v", "LogPixels", "/f")
+
+
+DPI_KEY = r"HKCU\Control Panel\Desktop"
+
+
+def run_splash_program(harness, case, env):
     run, files = harness.prepare(case)
     stand_in_folder = os.path.join(run.folder, next(os.path.dirname(p) for p, c in files.items() if c in STAND_INS))
     probe_output = os.path.join(run.folder, "splash.txt")
@@ -1335,27 +1349,27 @@ def check_splash(run, lines):
         if stayed is not None and not limit - 100 <= stayed <= limit + SPLASH_GONE_WITHIN_MS:
             problems.append("the splash stayed %d ms (a limit of %d ms)" % (stayed, limit))
     if case.screen:
-        problems.extend(check_splash_screen(lines))
+        problems.extend(check_splash_screen(lines, case.dpi))
     return problems
 
 
-def check_splash_screen(lines):
-    """Style, place and pixels of the splash as the probe saw it."""
+def check_splash_screen(lines, dpi):
+    """Style, place and pixels of the splash as the probe saw it on a display of `dpi`."""
     problems = []
     found = {line.split()[0]: line.split()[1:] for line in lines if not line.startswith("pixel")}
     expect(problems, "the splash's extended style", ["toolwindow=yes", "appwindow=no", "layered=yes", "topmost=no"],
            found.get("splash-style"))
     rect = [int(v) for v in found.get("splash-rect", ["0"] * 4)]
     area = [int(v) for v in found.get("work-area", ["0"] * 4)]
-    # Wine's virtual desktop has 96 DPI: the image keeps its size.
-    expect(problems, "the splash's size", [160, 100], rect[2:])
+    width, height = 160 * dpi // 96, 100 * dpi // 96
+    expect(problems, "the splash's size", [width, height], rect[2:])
     centre = [2 * rect[0] + rect[2] - (2 * area[0] + area[2]), 2 * rect[1] + rect[3] - (2 * area[1] + area[3])]
     if max(abs(centre[0]), abs(centre[1])) > 2:
         problems.append("the splash %r is not centred on the work area %r" % (rect, area))
     pixels = {(int(x), int(y)): tuple(int(v) for v in rgb) for _, x, y, *rgb in
               (line.split() for line in lines if line.startswith("pixel"))}
-    expect(problems, "the screen at the splash's centre", SPLASH_RED, pixels.get((80, 50)))
-    corners = [(3, 3), (156, 3), (3, 96), (156, 96)]
+    expect(problems, "the screen at the splash's centre", SPLASH_RED, pixels.get((width // 2, height // 2)))
+    corners = [(3, 3), (width - 4, 3), (3, height - 4), (width - 4, height - 4)]
     expect(problems, "the screen at the splash's transparent corners", [SPLASH_BACKDROP] * 4,
            [pixels.get(corner) for corner in corners])
     return problems
