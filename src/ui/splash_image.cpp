@@ -8,7 +8,7 @@ namespace koru {
 
 namespace {
 
-bool startsWith(const uint8_t* data, size_t size, const char* signature, size_t length) {
+bool hasSignature(const uint8_t* data, size_t size, const char* signature, size_t length) {
   return size >= length && std::memcmp(data, signature, length) == 0;
 }
 
@@ -21,8 +21,8 @@ int32_t scaled(uint32_t pixels, uint32_t dpi) {
 
 bool splashImageAccepted(const uint8_t* data, size_t size) {
   if (data == nullptr || size > kLargestSplashFile) return false;
-  return startsWith(data, size, "\x89PNG\r\n\x1a\n", 8) || startsWith(data, size, "BM", 2) ||
-         startsWith(data, size, "\xff\xd8\xff", 3);
+  return hasSignature(data, size, "\x89PNG\r\n\x1a\n", 8) || hasSignature(data, size, "BM", 2) ||
+         hasSignature(data, size, "\xff\xd8\xff", 3);
 }
 
 bool splashSizeAccepted(uint32_t width, uint32_t height) {

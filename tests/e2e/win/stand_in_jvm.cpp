@@ -18,7 +18,8 @@
 //   version V | ignore B
 //   option TEXT HOOK(0/1) | env NAME VALUE | env-unset NAME | cwd FOLDER | create-result N
 //   findclass NAME found/missing | open FILE | setOut | setErr | main-begin ARGC | arg TEXT
-//   main-end | mark NAME MS | module NAME 0/1 | exit CODE | exit-hook | exit-hook-returned | thread-start | thread-end
+//   main-end | mark NAME MS | module NAME 0/1 | exit CODE | exit-hook | exit-hook-returned
+//   thread-start | thread-end
 //   attach THREAD | detach THREAD | destroy-begin | destroy | describe EXCEPTION-LINE
 //   stop THREAD | main-stopped | main-released | service-state WHERE STATE | unloaded
 //   secondary-begin THREAD ARGC | secondary-arg TEXT | secondary-end
