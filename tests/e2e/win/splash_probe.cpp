@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -207,7 +208,7 @@ int watch(const wchar_t* outputPath, const wchar_t* exeName, const std::wstring&
   search.exeName = exeName;
   CharLowerW(search.exeName.data());
   std::map<HWND, DWORD> shownSplashes;
-  std::map<HWND, bool> others;
+  std::set<HWND> others;
   bool firstSplash = true;
   for (ULONGLONG deadline = GetTickCount64() + 120000; GetTickCount64() < deadline;) {
     if (fileExists(folder + L"probe-stop")) break;
@@ -240,7 +241,7 @@ int watch(const wchar_t* outputPath, const wchar_t* exeName, const std::wstring&
         continue;
       }
       if (others.count(seen.window)) continue;
-      others[seen.window] = true;
+      others.insert(seen.window);
       std::string splashState = std::string(" splash=") + (splashVisible ? "visible" : "none");
       if (seen.className == L"#32770" && seen.title == L"JRE Not Found") {
         line("dialog-shown " + pid + " " + std::to_string(now) + splashState);
