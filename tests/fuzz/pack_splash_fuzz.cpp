@@ -4,6 +4,8 @@
 #include "splash/splash_image.h"
 
 using namespace koru::pack;
+using koru::kLargestSplashFile;
+using koru::kLargestSplashSide;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes file(data, data + size);

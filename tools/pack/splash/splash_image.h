@@ -6,12 +6,9 @@
 #include <string>
 
 #include "bytes.h"
+#include "ui/splash_resource.h"
 
 namespace koru::pack {
-
-/// The largest splash image file, 8 MiB, and the largest width and height, 2048 pixels each.
-inline constexpr uint64_t kLargestSplashFile = 8u << 20;
-inline constexpr uint32_t kLargestSplashSide = 2048;
 
 enum class SplashFormat { png, bmp, jpeg };
 
