@@ -135,8 +135,16 @@ bool startChild(const Request& request, const std::wstring& command, DWORD flags
   // CreateProcessW may write into the command line buffer, so it gets a private copy.
   std::vector<wchar_t> commandLine(command.begin(), command.end());
   commandLine.push_back(L'\0');
-  return CreateProcessW(request.exe.c_str(), commandLine.data(), nullptr, nullptr, !request.noHandles, flags,
-                        nullptr, request.cwd.empty() ? nullptr : request.cwd.c_str(), &startup, &process) != 0;
+  // Wine fails a process creation now and then with ERROR_INTERNAL_ERROR when many start at once
+  // on a loaded machine; the child never ran then, so trying again changes nothing it sees.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(request.exe.c_str(), commandLine.data(), nullptr, nullptr, !request.noHandles, flags,
+                       nullptr, request.cwd.empty() ? nullptr : request.cwd.c_str(), &startup, &process)) {
+      return true;
+    }
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 5) return false;
+    Sleep(200);
+  }
 }
 
 // The status line of an ended child, or "timeout" once it has been ended after `wait` ms.
