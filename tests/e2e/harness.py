@@ -608,8 +608,10 @@ class Harness:
         command_line = fill(case.cmd) if case.cmd is not None else '"%s"%s' % (
             exe_win, (" " + fill(case.args)) if case.args else "")
         request_path = self.write_request(run, command_line)
-        # On a loaded machine Wine's CreateProcessW now and then fails with an internal error
-        # (1359) before the launcher has run at all; only that failure of the runner is retried.
+        status_path = os.path.join(folder, "status.txt")
+        # Now and then Wine ends the runner at once with status 1 and without a word, before it
+        # has started the launcher (no status, no output); only that is tried again. (The
+        # runner itself tries again when Wine fails the launcher's creation.)
         for attempt in range(3):
             # Output goes to files, not pipes: a Wine background process started by this run
             # could inherit a pipe and keep it open long after koru.exe has ended.
@@ -621,10 +623,9 @@ class Harness:
                 out.seek(0)
                 err.seek(0)
                 run.stdout, run.stderr = out.read(), err.read()
-            if result.returncode != 2 or b"CreateProcessW failed (error 1359)" not in run.stderr:
+            if result.returncode != 1 or run.stdout or run.stderr or os.path.exists(status_path):
                 break
             time.sleep(0.2 * (attempt + 1))
-        status_path = os.path.join(folder, "status.txt")
         if result.returncode != 0 or not os.path.exists(status_path):
             raise RuntimeError("runner.exe failed (%d): %s" % (result.returncode, run.stderr.decode(errors="replace")))
         with open(status_path) as f:
