@@ -59,10 +59,7 @@ bool ModuleSettings::empty() const {
 }
 
 int runtimeFeatureRelease(const ChosenRuntime& runtime, const JvmSession& session) {
-  const JreVersion& version = runtime.version;
-  // Up to Java 8 the feature release is the second part (1.8.0_392); from Java 9 the first.
-  if (version.parts[0] == 1) return version.parts[1];
-  if (version.parts[0] > 1) return version.parts[0];
+  if (int32_t release = featureRelease(runtime.version); release > 0) return release;
   if (session.defaultInitArgsEntry == nullptr) return 0;
   for (const JniVersionRow& row : kJniVersions) {
     JavaVMInitArgs arguments{};

@@ -31,20 +31,8 @@ constexpr std::string_view kUserSharingOptions[] = {
 constexpr const char* kQuietArchive = "-Xlog:cds*=off";
 constexpr const char* kQuietAot = "-Xlog:aot*=off";
 
-int32_t featureRelease(const JreVersion& version) {
-  return version.parts[0] == 1 ? version.parts[1] : version.parts[0];
-}
-
 bool startsWithNarrow(const NarrowText& text, std::string_view prefix) {
   return text.view().substr(0, prefix.size()) == prefix;
-}
-
-Text asciiLowercase(TextView text) {
-  Text lower(text);
-  for (char16_t& unit : lower) {
-    if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
-  }
-  return lower;
 }
 
 uint64_t numberHash(uint64_t value, uint64_t hash) {

@@ -11,6 +11,10 @@ bool JreVersion::operator==(const JreVersion& other) const {
   return true;
 }
 
+int32_t featureRelease(const JreVersion& version) {
+  return version.parts[0] == 1 ? version.parts[1] : version.parts[0];
+}
+
 bool parseVersion(TextView text, int32_t fill, JreVersion& version) {
   version = JreVersion{};
   size_t at = 0;

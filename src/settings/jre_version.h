@@ -17,6 +17,10 @@ struct JreVersion {
 
 inline constexpr int32_t kVersionOpenPart = 65535;
 
+/// The feature release a version names: 8 for 1.8.0_392 (up to Java 8 the second part), 17 for
+/// 17.0.2 (from Java 9 the first); 0 for an unknown version (0.0.0.0).
+int32_t featureRelease(const JreVersion& version);
+
 /// Reads a lenient version text (1.6, 1.6.0_22, jre1.7.0-b147, 10): the first digit run is
 /// part 0, any non-digits separate parts, digits after the fourth part are ignored, parts not
 /// read get `fill`. False, with all parts 0 and no fill, when the text holds no digit or a part

@@ -28,6 +28,12 @@ bool equalsIgnoreCase(TextView a, TextView b) {
   return true;
 }
 
+Text asciiLowercase(TextView text) {
+  Text lower(text);
+  for (char16_t& unit : lower) unit = asciiLower(unit);
+  return lower;
+}
+
 bool startsWith(TextView text, TextView prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool endsWith(TextView text, TextView suffix) {

@@ -28,6 +28,9 @@ Text trimmed(TextView text);
 /// Exact comparison ignoring the case of ASCII letters only.
 bool equalsIgnoreCase(TextView a, TextView b);
 
+/// The text with its ASCII capitals made small, every other unit as it is.
+Text asciiLowercase(TextView text);
+
 bool startsWith(TextView text, TextView prefix);
 bool endsWith(TextView text, TextView suffix);
 
