@@ -749,6 +749,18 @@ class Harness:
             run.states.append(state)
         return state
 
+    def send_stop(self, run, name):
+        """"sc stop", noting the state it shows. Wine's sc ends with status 1 and says nothing
+        when the request did not go through, as happens now and then on a loaded machine; the
+        launcher reports STOP_PENDING as soon as a stop reaches it, so while the service still
+        shows RUNNING nothing has reached it, and the request is sent again."""
+        for attempt in range(3):
+            code, output = self.sc("stop", name)
+            self.service_state(run, name, output)
+            if code == 0 or self.service_state(run, name) != "RUNNING":
+                return
+            time.sleep(0.2 * (attempt + 1))
+
     @staticmethod
     def wait_for(condition, seconds):
         deadline = time.monotonic() + seconds
@@ -801,8 +813,7 @@ class Harness:
             if stop_at is not None:
                 if not self.wait_for(lambda: stop_at in events() or "unloaded" in events(), 60):
                     problems.append("the stand-in did not log %r within a minute" % stop_at)
-                code, output = self.sc("stop", name)
-                self.service_state(run, name, output)
+                self.send_stop(run, name)
             if not case.expect_log:
                 pass  # no JVM: nothing to wait for but the stop
             elif not self.wait_for(lambda: "main-begin" in events() or "unloaded" in events(), 60):
@@ -810,8 +821,7 @@ class Harness:
             elif "unloaded" not in events():
                 self.service_state(run, name)  # while main runs
             if case.stop:
-                code, output = self.sc("stop", name)
-                self.service_state(run, name, output)
+                self.send_stop(run, name)
                 if case.release:
                     # The stop thread has detached once a second thread has attached and detached.
                     stop_done = lambda: sum(1 for e in events() if e == "detach") >= 1 and "attach" in events()
